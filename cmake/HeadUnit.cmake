@@ -1,0 +1,22 @@
+# Project-wide compiler settings and the helpers every component uses.
+
+add_compile_options(-Wall -Wextra -Wshadow -Wno-missing-field-initializers)
+if(HEADUNIT_WERROR)
+    add_compile_options(-Werror)
+endif()
+
+if(HEADUNIT_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# headunit_add_test(NAME name LABEL component SOURCES ... LIBS ...)
+# One GoogleTest executable; every test case is registered with CTest under the component label.
+function(headunit_add_test)
+    cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+    gtest_discover_tests(${T_NAME}
+        PROPERTIES LABELS ${T_LABEL}
+        DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,6 @@
+// The Windows CE API as the head unit's programs use it, implemented on Linux by the platform layer.
+#pragma once
+
+#include "win/types.h"
+#include "win/wcrt.h"
+#include "win/kernel.h"

@@ -1,0 +1,199 @@
+#include "wide_format.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/unicode.h"
+
+namespace platform {
+
+namespace {
+
+struct Spec {
+    bool left = false;
+    bool zero = false;
+    int width = 0;
+    int precision = -1;
+    int size = 0; // -1 h, 0 default/l, 2 ll
+};
+
+void Pad(std::u16string& out, std::u16string_view body, const Spec& spec, bool numeric) {
+    const size_t width = spec.width > 0 ? size_t(spec.width) : 0;
+    if (body.size() >= width) {
+        out += body;
+        return;
+    }
+    const size_t fill = width - body.size();
+    if (spec.left) {
+        out += body;
+        out.append(fill, u' ');
+    } else if (spec.zero && numeric) {
+        size_t sign = (!body.empty() && body[0] == u'-') ? 1 : 0;
+        out += body.substr(0, sign);
+        out.append(fill, u'0');
+        out += body.substr(sign);
+    } else {
+        out.append(fill, u' ');
+        out += body;
+    }
+}
+
+std::u16string Digits(uint64_t value, unsigned radix, bool upper) {
+    const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    char buffer[32];
+    int n = 0;
+    do {
+        buffer[n++] = set[value % radix];
+        value /= radix;
+    } while (value != 0 && n < 32);
+    std::u16string out;
+    while (n > 0) {
+        out += char16_t(buffer[--n]);
+    }
+    return out;
+}
+
+} // namespace
+
+void FormatWide(std::u16string& out, const char16_t* format, va_list args) {
+    if (format == nullptr) {
+        return;
+    }
+    for (const char16_t* p = format; *p != 0; ++p) {
+        if (*p != u'%') {
+            out += *p;
+            continue;
+        }
+        const char16_t* start = p++;
+        if (*p == u'%') {
+            out += u'%';
+            continue;
+        }
+        Spec spec;
+        for (;; ++p) {
+            if (*p == u'-') {
+                spec.left = true;
+            } else if (*p == u'0') {
+                spec.zero = true;
+            } else if (*p == u'+' || *p == u' ' || *p == u'#') {
+                // accepted and ignored
+            } else {
+                break;
+            }
+        }
+        if (*p == u'*') {
+            spec.width = va_arg(args, int);
+            if (spec.width < 0) {
+                spec.left = true;
+                spec.width = -spec.width;
+            }
+            ++p;
+        } else {
+            while (*p >= u'0' && *p <= u'9') {
+                spec.width = spec.width * 10 + (*p++ - u'0');
+                if (spec.width > 4096) {
+                    spec.width = 4096;
+                }
+            }
+        }
+        if (*p == u'.') {
+            ++p;
+            spec.precision = 0;
+            if (*p == u'*') {
+                spec.precision = va_arg(args, int);
+                ++p;
+            } else {
+                while (*p >= u'0' && *p <= u'9') {
+                    spec.precision = spec.precision * 10 + (*p++ - u'0');
+                    if (spec.precision > 1 << 20) {
+                        spec.precision = 1 << 20;
+                    }
+                }
+            }
+        }
+        bool narrow = false;
+        bool wideForced = false;
+        if (*p == u'h') {
+            ++p;
+            if (*p == u'h') {
+                ++p;
+            }
+            spec.size = -1;
+            narrow = true;
+        } else if (*p == u'l') {
+            ++p;
+            wideForced = true;
+            if (*p == u'l') {
+                ++p;
+                spec.size = 2;
+            }
+        } else if (p[0] == u'I' && p[1] == u'6' && p[2] == u'4') {
+            p += 3;
+            spec.size = 2;
+        }
+        const char16_t conversion = *p;
+        switch (conversion) {
+        case u's':
+        case u'S': {
+            std::u16string text;
+            const bool eightBit = (conversion == u'S' && !wideForced) || (conversion == u's' && narrow);
+            if (eightBit) {
+                const char* s = va_arg(args, const char*);
+                text = s ? Utf8ToUtf16(s) : u"(null)";
+            } else {
+                const char16_t* s = va_arg(args, const char16_t*);
+                text = s ? std::u16string(s) : u"(null)";
+            }
+            if (spec.precision >= 0 && size_t(spec.precision) < text.size()) {
+                text.resize(size_t(spec.precision));
+            }
+            Pad(out, text, spec, false);
+            break;
+        }
+        case u'c': {
+            char16_t c = char16_t(va_arg(args, int));
+            Pad(out, std::u16string_view(&c, 1), spec, false);
+            break;
+        }
+        case u'd':
+        case u'i': {
+            int64_t value = spec.size == 2 ? va_arg(args, long long) : va_arg(args, int);
+            if (spec.size == -1) {
+                value = int16_t(value);
+            }
+            std::u16string body = Digits(value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value), 10, false);
+            if (value < 0) {
+                body.insert(body.begin(), u'-');
+            }
+            Pad(out, body, spec, true);
+            break;
+        }
+        case u'u':
+        case u'x':
+        case u'X': {
+            uint64_t value = spec.size == 2 ? va_arg(args, unsigned long long) : va_arg(args, unsigned int);
+            if (spec.size == -1) {
+                value = uint16_t(value);
+            }
+            const unsigned radix = conversion == u'u' ? 10 : 16;
+            Pad(out, Digits(value, radix, conversion == u'X'), spec, true);
+            break;
+        }
+        case u'p': {
+            const void* value = va_arg(args, const void*);
+            spec.zero = true;
+            spec.width = 2 * int(sizeof(void*));
+            Pad(out, Digits(reinterpret_cast<uintptr_t>(value), 16, true), spec, true);
+            break;
+        }
+        case 0:
+            out.append(start, p);
+            return;
+        default:
+            out.append(start, p + 1);
+            break;
+        }
+    }
+}
+
+} // namespace platform
