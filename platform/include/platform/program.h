@@ -1,0 +1,21 @@
+// What the layer knows about the running program: its module handle and its device path.
+#pragma once
+
+#include <string>
+
+#include <windows.h>
+
+namespace platform {
+
+// Set by CreateProcessW for the started program: its device path, which GetModuleFileNameW
+// answers.
+inline constexpr const char* kModuleVariable = "HEADUNIT_MODULE";
+
+// The module handle of the running program, as WinMain receives it.
+HINSTANCE ProgramInstance();
+
+// The device path of the running program: HEADUNIT_MODULE when set, else the device path of the
+// executable when it lies inside the device root, else "\" and the executable's file name.
+std::u16string ProgramDevicePath();
+
+} // namespace platform

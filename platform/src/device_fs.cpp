@@ -1,0 +1,389 @@
+#include "device_fs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/msdos_fs.h>
+#include <sys/ioctl.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "platform/device_root.h"
+#include "platform/unicode.h"
+
+namespace platform {
+
+namespace {
+
+constexpr size_t kMaxPathUnits = MAX_PATH - 1;
+
+bool IsInside(std::string_view real, std::string_view root) {
+    if (real.size() < root.size() || real.compare(0, root.size(), root) != 0) {
+        return false;
+    }
+    return real.size() == root.size() || real[root.size()] == '/' || root == "/";
+}
+
+std::string JoinHost(const std::string& dir, std::string_view name) {
+    std::string out = dir;
+    if (out.empty() || out.back() != '/') {
+        out += '/';
+    }
+    out += name;
+    return out;
+}
+
+} // namespace
+
+std::optional<std::string> DeviceRootHostPath() {
+    const char* value = std::getenv(kDeviceRootVariable);
+    if (value == nullptr || *value == 0) {
+        return std::nullopt;
+    }
+    static std::mutex cacheMutex;
+    static std::string cachedValue;
+    static std::string cachedReal;
+    std::lock_guard lock(cacheMutex);
+    if (cachedValue == value && !cachedReal.empty()) {
+        return cachedReal;
+    }
+    char real[PATH_MAX];
+    if (realpath(value, real) == nullptr) {
+        return std::nullopt;
+    }
+    struct stat info;
+    if (stat(real, &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return std::nullopt;
+    }
+    cachedValue = value;
+    cachedReal = real;
+    return cachedReal;
+}
+
+std::optional<std::string> HostPathOf(std::u16string_view devicePath) {
+    auto resolved = fs::Resolve(devicePath, fs::Lookup::LastMayBeNew);
+    if (!resolved) {
+        return std::nullopt;
+    }
+    return resolved->host;
+}
+
+std::optional<std::u16string> DevicePathOf(std::string_view hostPath) {
+    auto root = DeviceRootHostPath();
+    if (!root) {
+        return std::nullopt;
+    }
+    char real[PATH_MAX];
+    const std::string host(hostPath);
+    std::string path = realpath(host.c_str(), real) != nullptr ? std::string(real) : host;
+    if (!IsInside(path, *root)) {
+        return std::nullopt;
+    }
+    std::string rest = path.substr(root->size());
+    std::u16string device = Utf8ToUtf16(rest);
+    for (auto& c : device) {
+        if (c == u'/') {
+            c = u'\\';
+        }
+    }
+    if (device.empty() || device[0] != u'\\') {
+        device.insert(device.begin(), u'\\');
+    }
+    return device;
+}
+
+namespace fs {
+
+namespace {
+
+struct Walk {
+    const std::string& root;
+
+    // The host name of the entry of dir that the component names: the exact name first, else the
+    // first (in byte order) that equals it without regard to case.
+    std::optional<std::string> FindChild(const std::string& dir, std::u16string_view component) {
+        std::string exact = Utf16ToUtf8(component);
+        struct stat info;
+        if (lstat(JoinHost(dir, exact).c_str(), &info) == 0) {
+            return exact;
+        }
+        DIR* handle = opendir(dir.c_str());
+        if (handle == nullptr) {
+            return std::nullopt;
+        }
+        std::optional<std::string> best;
+        while (const dirent* entry = readdir(handle)) {
+            std::string_view name = entry->d_name;
+            if (name == "." || name == "..") {
+                continue;
+            }
+            if (!EqualsFolded(Utf8ToUtf16(name), component)) {
+                continue;
+            }
+            if (!best || name < *best) {
+                best = std::string(name);
+            }
+        }
+        closedir(handle);
+        return best;
+    }
+
+    // Checks that a link stays inside the root. Returns false (with the error set) otherwise.
+    bool LinkStaysInside(const std::string& candidate) {
+        char real[PATH_MAX];
+        if (realpath(candidate.c_str(), real) == nullptr) {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return false;
+        }
+        if (!IsInside(real, root)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+bool IsValidComponent(std::u16string_view name, bool allowWildcards) {
+    if (name.empty()) {
+        return false;
+    }
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i];
+        if (c < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' ||
+            c == u'\\' || c == u'/') {
+            return false;
+        }
+        if ((c == u'*' || c == u'?') && !allowWildcards) {
+            return false;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 1 >= name.size() || name[i + 1] < 0xDC00 || name[i + 1] > 0xDFFF) {
+                return false;
+            }
+            ++i;
+        } else if (c >= 0xDC00 && c <= 0xDFFF && c < 0xDC80) {
+            return false; // only the escaped host bytes U+DC80..U+DCFF stand alone
+        } else if (c >= 0xDD00 && c <= 0xDFFF) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<Resolved> Resolve(std::u16string_view devicePath, Lookup lookup) {
+    if (devicePath.size() > kMaxPathUnits) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return std::nullopt;
+    }
+    auto root = DeviceRootHostPath();
+    if (!root) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return std::nullopt;
+    }
+
+    std::vector<std::u16string_view> components;
+    size_t start = 0;
+    for (size_t i = 0; i <= devicePath.size(); ++i) {
+        if (i < devicePath.size() && devicePath[i] != u'\\' && devicePath[i] != u'/') {
+            continue;
+        }
+        std::u16string_view part = devicePath.substr(start, i - start);
+        start = i + 1;
+        if (part.empty() || part == u".") {
+            continue;
+        }
+        if (part == u"..") {
+            if (!components.empty()) {
+                components.pop_back();
+            }
+            continue;
+        }
+        components.push_back(part);
+    }
+
+    Resolved result;
+    if (components.empty()) {
+        if (lookup == Lookup::Parent) {
+            SetLastError(ERROR_FILE_NOT_FOUND); // a pattern needs a last component
+            return std::nullopt;
+        }
+        result.host = *root;
+        result.isRoot = true;
+        result.exists = stat(root->c_str(), &result.info) == 0;
+        return result;
+    }
+    for (size_t i = 0; i < components.size(); ++i) {
+        const bool last = i + 1 == components.size();
+        if (!IsValidComponent(components[i], last && lookup == Lookup::Parent)) {
+            SetLastError(ERROR_INVALID_NAME);
+            return std::nullopt;
+        }
+    }
+
+    Walk walk{*root};
+    std::string current = *root;
+    for (size_t i = 0; i + 1 < components.size(); ++i) {
+        auto name = walk.FindChild(current, components[i]);
+        if (!name) {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return std::nullopt;
+        }
+        std::string candidate = JoinHost(current, *name);
+        struct stat info;
+        if (lstat(candidate.c_str(), &info) != 0) {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return std::nullopt;
+        }
+        if (S_ISLNK(info.st_mode)) {
+            if (!walk.LinkStaysInside(candidate)) {
+                return std::nullopt;
+            }
+            if (stat(candidate.c_str(), &info) != 0) {
+                SetLastError(ERROR_PATH_NOT_FOUND);
+                return std::nullopt;
+            }
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return std::nullopt;
+        }
+        current = std::move(candidate);
+    }
+
+    const std::u16string_view lastComponent = components.back();
+    result.lastName = std::u16string(lastComponent);
+    if (lookup == Lookup::Parent) {
+        result.host = current;
+        result.exists = stat(current.c_str(), &result.info) == 0;
+        return result;
+    }
+    auto name = walk.FindChild(current, lastComponent);
+    if (!name) {
+        if (lookup == Lookup::Existing) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return std::nullopt;
+        }
+        result.host = JoinHost(current, Utf16ToUtf8(lastComponent));
+        return result;
+    }
+    result.host = JoinHost(current, *name);
+    result.lastName = Utf8ToUtf16(*name);
+    struct stat info;
+    if (lstat(result.host.c_str(), &info) != 0) {
+        SetLastError(ErrorFromErrno(errno));
+        return std::nullopt;
+    }
+    if (S_ISLNK(info.st_mode)) {
+        // A link that leads nowhere or out of the root is never followed, not even to create.
+        if (!walk.LinkStaysInside(result.host)) {
+            if (GetLastError() == ERROR_PATH_NOT_FOUND) {
+                SetLastError(ERROR_ACCESS_DENIED);
+            }
+            return std::nullopt;
+        }
+        if (stat(result.host.c_str(), &info) != 0) {
+            SetLastError(ErrorFromErrno(errno));
+            return std::nullopt;
+        }
+    }
+    result.exists = true;
+    result.info = info;
+    return result;
+}
+
+bool IsOnFat(const std::string& host) {
+    struct statfs fsInfo;
+    return statfs(host.c_str(), &fsInfo) == 0 && fsInfo.f_type == MSDOS_SUPER_MAGIC;
+}
+
+DWORD AttributesOf(const std::string& host, const struct stat& info, std::u16string_view name) {
+    return AttributesOf(host, info, name, IsOnFat(host));
+}
+
+DWORD AttributesOf(const std::string& host, const struct stat& info, std::u16string_view name,
+                   bool onFat) {
+    DWORD attributes = 0;
+    if (S_ISDIR(info.st_mode)) {
+        attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    } else if ((info.st_mode & S_IWUSR) == 0) {
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    }
+    if (!name.empty() && name[0] == u'.') {
+        attributes |= FILE_ATTRIBUTE_HIDDEN;
+    }
+    if (onFat) {
+        const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd >= 0) {
+            uint32_t fat = 0;
+            if (ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, &fat) == 0) {
+                if (fat & ATTR_HIDDEN) {
+                    attributes |= FILE_ATTRIBUTE_HIDDEN;
+                }
+                if (fat & ATTR_SYS) {
+                    attributes |= FILE_ATTRIBUTE_SYSTEM;
+                }
+                if (fat & ATTR_RO) {
+                    attributes |= FILE_ATTRIBUTE_READONLY;
+                }
+                if (fat & ATTR_ARCH) {
+                    attributes |= FILE_ATTRIBUTE_ARCHIVE;
+                }
+            }
+            close(fd);
+        }
+    }
+    return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+}
+
+DWORD ErrorFromErrno(int error) {
+    switch (error) {
+    case ENOENT:
+        return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        return ERROR_ACCESS_DENIED;
+    case EEXIST:
+        return ERROR_FILE_EXISTS;
+    case ENAMETOOLONG:
+        return ERROR_FILENAME_EXCED_RANGE;
+    case ENOSPC:
+    case EDQUOT:
+        return ERROR_DISK_FULL;
+    case EMFILE:
+    case ENFILE:
+        return ERROR_TOO_MANY_OPEN_FILES;
+    case ENOTEMPTY:
+        return ERROR_DIR_NOT_EMPTY;
+    case ENOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    case EINVAL:
+        return ERROR_INVALID_PARAMETER;
+    case EBADF:
+        return ERROR_INVALID_HANDLE;
+    case EBUSY:
+        return ERROR_BUSY;
+    default:
+        return ERROR_GEN_FAILURE;
+    }
+}
+
+FILETIME FileTimeOf(const struct timespec& time) {
+    constexpr uint64_t kEpochDifference = 11644473600ull; // 1601-01-01 to 1970-01-01, seconds
+    const uint64_t ticks = (uint64_t(time.tv_sec) + kEpochDifference) * 10000000ull +
+                           uint64_t(time.tv_nsec) / 100;
+    return FILETIME{DWORD(ticks & 0xFFFFFFFFu), DWORD(ticks >> 32)};
+}
+
+} // namespace fs
+} // namespace platform

@@ -1,0 +1,465 @@
+// Files of the device file system: CreateFileW and the calls on file handles and names.
+#include "files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "device_fs.h"
+#include "devices.h"
+
+namespace platform {
+
+namespace {
+
+struct OpenFile {
+    DWORD access;
+    DWORD shareMode;
+};
+
+// The open handles of every file, by identity, so that share modes hold between handles.
+struct ShareTable {
+    std::mutex mutex;
+    std::map<std::pair<dev_t, ino_t>, std::vector<OpenFile>> files;
+};
+
+ShareTable& TheShareTable() {
+    static ShareTable table;
+    return table;
+}
+
+bool Reads(DWORD access) { return (access & (GENERIC_READ | GENERIC_ALL)) != 0; }
+bool Writes(DWORD access) { return (access & (GENERIC_WRITE | GENERIC_ALL)) != 0; }
+
+bool Conflicts(const OpenFile& existing, DWORD access, DWORD shareMode) {
+    if (Reads(access) && (existing.shareMode & FILE_SHARE_READ) == 0) {
+        return true;
+    }
+    if (Writes(access) && (existing.shareMode & FILE_SHARE_WRITE) == 0) {
+        return true;
+    }
+    if (Reads(existing.access) && (shareMode & FILE_SHARE_READ) == 0) {
+        return true;
+    }
+    if (Writes(existing.access) && (shareMode & FILE_SHARE_WRITE) == 0) {
+        return true;
+    }
+    return false;
+}
+
+// Claims a place among the file's open handles; false on a share-mode conflict.
+bool Claim(dev_t device, ino_t inode, DWORD access, DWORD shareMode) {
+    ShareTable& table = TheShareTable();
+    std::lock_guard lock(table.mutex);
+    auto& handles = table.files[{device, inode}];
+    for (const auto& existing : handles) {
+        if (Conflicts(existing, access, shareMode)) {
+            return false;
+        }
+    }
+    handles.push_back({access, shareMode});
+    return true;
+}
+
+void Unclaim(dev_t device, ino_t inode, DWORD access, DWORD shareMode) {
+    ShareTable& table = TheShareTable();
+    std::lock_guard lock(table.mutex);
+    auto it = table.files.find({device, inode});
+    if (it == table.files.end()) {
+        return;
+    }
+    auto& handles = it->second;
+    for (auto h = handles.begin(); h != handles.end(); ++h) {
+        if (h->access == access && h->shareMode == shareMode) {
+            handles.erase(h);
+            break;
+        }
+    }
+    if (handles.empty()) {
+        table.files.erase(it);
+    }
+}
+
+// True when every open handle of the file allows deletion.
+bool DeletionShared(dev_t device, ino_t inode) {
+    ShareTable& table = TheShareTable();
+    std::lock_guard lock(table.mutex);
+    auto it = table.files.find({device, inode});
+    if (it == table.files.end()) {
+        return true;
+    }
+    for (const auto& existing : it->second) {
+        if ((existing.shareMode & FILE_SHARE_DELETE) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+HANDLE Fail(DWORD error) {
+    SetLastError(error);
+    return INVALID_HANDLE_VALUE;
+}
+
+} // namespace
+
+FileObject::FileObject(int fd, DWORD access, DWORD shareMode, dev_t device, ino_t inode)
+    : fd_(fd), access_(access), shareMode_(shareMode), device_(device), inode_(inode) {}
+
+FileObject::~FileObject() {
+    Unclaim(device_, inode_, access_, shareMode_);
+    close(fd_);
+}
+
+} // namespace platform
+
+using platform::FileObject;
+namespace fs = platform::fs;
+
+HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES,
+                   DWORD disposition, DWORD, HANDLE) {
+    using platform::Fail;
+    if (name == nullptr) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    const std::u16string_view path(name);
+    if (platform::IsDeviceName(path)) {
+        return platform::OpenDevice(path);
+    }
+    if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    if (disposition == TRUNCATE_EXISTING && !platform::Writes(access)) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    const bool mayCreate = disposition == CREATE_NEW || disposition == CREATE_ALWAYS ||
+                           disposition == OPEN_ALWAYS;
+    auto resolved = fs::Resolve(path, mayCreate ? fs::Lookup::LastMayBeNew : fs::Lookup::Existing);
+    if (!resolved) {
+        return INVALID_HANDLE_VALUE;
+    }
+    if (resolved->exists) {
+        if (S_ISDIR(resolved->info.st_mode)) {
+            return Fail(ERROR_ACCESS_DENIED);
+        }
+        if (disposition == CREATE_NEW) {
+            return Fail(ERROR_FILE_EXISTS);
+        }
+        const bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+        if ((platform::Writes(access) || truncates) && (resolved->info.st_mode & S_IWUSR) == 0) {
+            return Fail(ERROR_ACCESS_DENIED); // read-only file
+        }
+    } else if (!mayCreate) {
+        return Fail(ERROR_FILE_NOT_FOUND);
+    }
+
+    // The path was checked to stay inside the root; O_EXCL below never follows a link.
+    int flags = O_CLOEXEC;
+    if (platform::Reads(access) && platform::Writes(access)) {
+        flags |= O_RDWR;
+    } else if (platform::Writes(access)) {
+        flags |= O_WRONLY;
+    } else {
+        flags |= O_RDONLY;
+    }
+    const bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+    if (truncates && (flags & O_ACCMODE) == O_RDONLY) {
+        flags = (flags & ~O_ACCMODE) | O_RDWR; // truncating needs a writable descriptor
+    }
+    bool created = false;
+    int fd = -1;
+    if (!resolved->exists) {
+        fd = open(resolved->host.c_str(), flags | O_CREAT | O_EXCL, 0644);
+        created = fd >= 0;
+        if (fd < 0 && errno != EEXIST) {
+            return Fail(fs::ErrorFromErrno(errno));
+        }
+    }
+    if (fd < 0) {
+        fd = open(resolved->host.c_str(), flags);
+        if (fd < 0) {
+            return Fail(fs::ErrorFromErrno(errno));
+        }
+    }
+    struct stat info;
+    fstat(fd, &info);
+    if (!platform::Claim(info.st_dev, info.st_ino, access, shareMode)) {
+        close(fd);
+        if (created) {
+            unlink(resolved->host.c_str());
+        }
+        return Fail(ERROR_SHARING_VIOLATION);
+    }
+    auto object = std::make_shared<FileObject>(fd, access, shareMode, info.st_dev, info.st_ino);
+    if (truncates && !created && ftruncate(fd, 0) != 0) {
+        return Fail(fs::ErrorFromErrno(errno));
+    }
+    HANDLE handle = platform::AddHandle(std::move(object));
+    // As on the platform, a call that opened an existing file for one of the "always" dispositions
+    // succeeds and says so.
+    const bool existed = !created && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
+    SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return handle;
+}
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, LPOVERLAPPED overlapped) {
+    if (read != nullptr) {
+        *read = 0;
+    }
+    if (overlapped != nullptr || (buffer == nullptr && count != 0)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto object = platform::LookupHandle<FileObject>(file);
+    if (!object) {
+        return FALSE;
+    }
+    if (!object->CanRead()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    auto* bytes = static_cast<char*>(buffer);
+    DWORD done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(object->Fd(), bytes + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            SetLastError(errno == EISDIR ? ERROR_ACCESS_DENIED : ERROR_READ_FAULT);
+            if (read != nullptr) {
+                *read = done;
+            }
+            return FALSE;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += DWORD(n);
+    }
+    if (read != nullptr) {
+        *read = done;
+    }
+    return TRUE;
+}
+
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, LPOVERLAPPED overlapped) {
+    if (written != nullptr) {
+        *written = 0;
+    }
+    if (overlapped != nullptr || (buffer == nullptr && count != 0)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto object = platform::LookupHandle<FileObject>(file);
+    if (!object) {
+        return FALSE;
+    }
+    if (!object->CanWrite()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    const auto* bytes = static_cast<const char*>(buffer);
+    DWORD done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(object->Fd(), bytes + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            SetLastError(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+            if (written != nullptr) {
+                *written = done;
+            }
+            return FALSE;
+        }
+        done += DWORD(n);
+    }
+    if (written != nullptr) {
+        *written = done;
+    }
+    return TRUE;
+}
+
+DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method) {
+    auto object = platform::LookupHandle<FileObject>(file);
+    if (!object) {
+        return INVALID_SET_FILE_POINTER;
+    }
+    int64_t offset = distance;
+    if (distanceHigh != nullptr) {
+        offset = int64_t((uint64_t(uint32_t(*distanceHigh)) << 32) | uint32_t(distance));
+    }
+    int whence;
+    switch (method) {
+    case FILE_BEGIN:
+        whence = SEEK_SET;
+        break;
+    case FILE_CURRENT:
+        whence = SEEK_CUR;
+        break;
+    case FILE_END:
+        whence = SEEK_END;
+        break;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_SET_FILE_POINTER;
+    }
+    const off_t base = whence == SEEK_SET ? 0 : lseek(object->Fd(), 0, whence);
+    if (base + offset < 0) {
+        SetLastError(ERROR_NEGATIVE_SEEK);
+        return INVALID_SET_FILE_POINTER;
+    }
+    const off_t position = lseek(object->Fd(), base + offset, SEEK_SET);
+    if (position < 0) {
+        SetLastError(fs::ErrorFromErrno(errno));
+        return INVALID_SET_FILE_POINTER;
+    }
+    if (distanceHigh != nullptr) {
+        *distanceHigh = LONG(uint64_t(position) >> 32);
+    } else if (uint64_t(position) > 0xFFFFFFFEull) {
+        SetLastError(ERROR_INVALID_PARAMETER); // does not fit the 32-bit answer
+        return INVALID_SET_FILE_POINTER;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return DWORD(uint64_t(position) & 0xFFFFFFFFu);
+}
+
+BOOL SetEndOfFile(HANDLE file) {
+    auto object = platform::LookupHandle<FileObject>(file);
+    if (!object) {
+        return FALSE;
+    }
+    if (!object->CanWrite()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    const off_t position = lseek(object->Fd(), 0, SEEK_CUR);
+    if (position < 0 || ftruncate(object->Fd(), position) != 0) {
+        SetLastError(fs::ErrorFromErrno(errno));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
+    auto object = platform::LookupHandle<FileObject>(file);
+    if (!object) {
+        return 0xFFFFFFFFu;
+    }
+    struct stat info;
+    if (fstat(object->Fd(), &info) != 0) {
+        SetLastError(fs::ErrorFromErrno(errno));
+        return 0xFFFFFFFFu;
+    }
+    if (sizeHigh != nullptr) {
+        *sizeHigh = DWORD(uint64_t(info.st_size) >> 32);
+    }
+    SetLastError(ERROR_SUCCESS);
+    return DWORD(uint64_t(info.st_size) & 0xFFFFFFFFu);
+}
+
+BOOL FlushFileBuffers(HANDLE file) {
+    auto object = platform::LookupHandle<FileObject>(file);
+    if (!object) {
+        return FALSE;
+    }
+    return fsync(object->Fd()) == 0 ? TRUE : FALSE;
+}
+
+BOOL CloseHandle(HANDLE object) {
+    if (!platform::RemoveHandle(object)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL DeleteFileW(LPCWSTR name) {
+    if (name == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto resolved = fs::Resolve(name, fs::Lookup::Existing);
+    if (!resolved) {
+        return FALSE;
+    }
+    if (resolved->isRoot || S_ISDIR(resolved->info.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if ((resolved->info.st_mode & S_IWUSR) == 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (!platform::DeletionShared(resolved->info.st_dev, resolved->info.st_ino)) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return FALSE;
+    }
+    if (unlink(resolved->host.c_str()) != 0) {
+        SetLastError(fs::ErrorFromErrno(errno));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD GetFileAttributesW(LPCWSTR name) {
+    if (name == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    auto resolved = fs::Resolve(name, fs::Lookup::Existing);
+    if (!resolved) {
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return fs::AttributesOf(resolved->host, resolved->info, resolved->isRoot ? u"" : resolved->lastName);
+}
+
+BOOL CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES) {
+    if (name == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto resolved = fs::Resolve(name, fs::Lookup::LastMayBeNew);
+    if (!resolved) {
+        return FALSE;
+    }
+    if (resolved->exists) {
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return FALSE;
+    }
+    if (mkdir(resolved->host.c_str(), 0755) != 0) {
+        SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : fs::ErrorFromErrno(errno));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL RemoveDirectoryW(LPCWSTR name) {
+    if (name == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto resolved = fs::Resolve(name, fs::Lookup::Existing);
+    if (!resolved) {
+        return FALSE;
+    }
+    if (resolved->isRoot) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (!S_ISDIR(resolved->info.st_mode)) {
+        SetLastError(ERROR_DIRECTORY);
+        return FALSE;
+    }
+    if (rmdir(resolved->host.c_str()) != 0) {
+        SetLastError(fs::ErrorFromErrno(errno));
+        return FALSE;
+    }
+    return TRUE;
+}
