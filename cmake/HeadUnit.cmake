@@ -20,3 +20,9 @@ function(headunit_add_test)
         PROPERTIES LABELS ${T_LABEL}
         DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# Fuzzing builds instrument every library for coverage; the fuzz targets add the fuzzer's main.
+if(HEADUNIT_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,23 @@
+// Profile files: small UTF-16LE text files of "[section]" headers and "key=value" lines, read and
+// rewritten character by character.
+#pragma once
+
+#include <windows.h>
+
+// Every caller's value buffer holds this many units, terminator included.
+#define PROFILE_VALUE_UNITS 260
+// Only this much of a file takes part in reading.
+#define PROFILE_READ_BYTES 4000
+
+// Copies the value of key in the first section named section into out, or default when it is not
+// found, and returns the length copied. out holds PROFILE_VALUE_UNITS units, or capacity when
+// capacity is not 0 and smaller. A value, key name or section name too long for that buffer
+// (PROFILE_VALUE_UNITS units or more) is treated as not found, never cut: a cut path would name
+// another file. A default too long for the buffer is cut.
+int ReadProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR out, DWORD capacity,
+                      LPCWSTR path);
+
+// Makes the file hold key=value in section, creating the file, the section or the key as needed
+// and keeping the rest of the file as it was. Always returns 1. A file that exists but cannot be
+// read is left alone.
+int WriteProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR path);
