@@ -11,9 +11,10 @@
 
 // Copies the value of key in the first section named section into out, or default when it is not
 // found, and returns the length copied. out holds PROFILE_VALUE_UNITS units, or capacity when
-// capacity is not 0 and smaller. A value, key name or section name too long for that buffer
-// (PROFILE_VALUE_UNITS units or more) is treated as not found, never cut: a cut path would name
-// another file. A default too long for the buffer is cut.
+// capacity is not 0 and smaller. Section and key names are compared where they stand in the file,
+// so they may have any length; a value too long for the buffer (PROFILE_VALUE_UNITS units or more)
+// is treated as not found, never cut, since a cut path would name another file. A default too long
+// for the buffer is cut.
 int ReadProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR out, DWORD capacity,
                       LPCWSTR path);
 
