@@ -137,6 +137,13 @@ inline constexpr const WCHAR* FILE_USB_PROBE = TEXT("\\USBDisk\\Temp.txt");
 inline constexpr const WCHAR* FILE_FAIL_INDEX = TEXT("\\USBDisk\\FailList.lst");
 inline constexpr const WCHAR* FAIL_LIST_NAME = TEXT("Fail.lst");
 
+// Identifiers of the pairs of the device settings file that Corvina reads.
+inline constexpr BYTE SETTING_ID_0 = 0;
+inline constexpr BYTE SETTING_ID_1 = 1;
+inline constexpr BYTE SETTING_ID_2 = 2; // selected list rows scroll their names only while 0
+inline constexpr BYTE SETTING_ID_4 = 4; // relayed as MCU parameter 35, sub-item 2; fixed volume
+inline constexpr BYTE SETTING_ID_6 = 6; // relayed as MCU parameter 35, sub-item 3
+
 // Sections and keys of the profile files.
 inline constexpr const WCHAR* TAGS_SECTION = TEXT("M4A");
 inline constexpr const WCHAR* TAGS_KEY_TITLE = TEXT("title");

@@ -1,0 +1,449 @@
+#include "corvina/media/media_folder.h"
+
+#include "corvina/media/fail_list.h"
+#include "corvina/media/media_paths.h"
+#include "corvina/media/path_record.h"
+
+// Extensions of each kind, by kind index. They match without regard to case.
+static const WCHAR* const MEDIA_EXTENSIONS[] = {
+    TEXT("aac|ac3|ape|flac|mp3|ogg|wav|wma|m4a|aif|aiff|mp2"),
+    TEXT("avi|wmv|mpg|mpeg|mp4|ogm|divx|asf|mov|mkv|vob|ts|flv|ps|psp|ifo|swf"),
+    TEXT("bmp|jpg|jpeg|gif|PNG|psd|pcx"),
+};
+static const int MEDIA_KIND_COUNT = int(sizeof(MEDIA_EXTENSIONS) / sizeof(MEDIA_EXTENSIONS[0]));
+
+// The pattern text: "*|" and the extension list.
+static constexpr size_t PATTERN_TEXT_UNITS = 256;
+
+static int CompareEntries(const void* a, const void* b) {
+    const MediaEntry* x = *static_cast<MediaEntry* const*>(a);
+    const MediaEntry* y = *static_cast<MediaEntry* const*>(b);
+    if (x->isFile != y->isFile) {
+        return x->isFile ? 1 : -1;
+    }
+    return _wcsicmp(x->path, y->path);
+}
+
+static MediaEntry* EntryOf(const ItemNode* node) { return static_cast<MediaEntry*>(node->item); }
+
+MediaFolder::MediaFolder(const WCHAR* rootPath, int kindIndex, int rows)
+    : kind(kindIndex), rowsPerPage(rows < 1 ? 1 : rows), selected(0), top(0) {
+    root[0] = 0;
+    if (rootPath != nullptr && wcsnlen(rootPath, MAX_PATH) <= MEDIA_PATH_MAX_UNITS) {
+        wcscpy(root, rootPath);
+    }
+    wcscpy(folder, root);
+    currentFile[0] = 0;
+    Scan();
+}
+
+MediaFolder::~MediaFolder() { ClearEntries(); }
+
+// Lists the matches of one search pattern. The token "*" contributes folders only.
+static void AppendMatches(ItemList& entries, const WCHAR* folder, const WCHAR* token,
+                          const FailList& failList) {
+    WCHAR pattern[MAX_PATH];
+    WCHAR wildcard[MAX_PATH];
+    wildcard[0] = 0;
+    if (wcslen(token) + 2 > MEDIA_PATH_MAX_UNITS) {
+        return;
+    }
+    wcscpy(wildcard, TEXT("*."));
+    wcscat(wildcard, token);
+    if (!JoinPath(pattern, folder, wildcard)) {
+        return; // the folder is too deep for this pattern; none of its names would fit either
+    }
+    const BOOL foldersOnly = token[0] == TEXT('*');
+
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    int matches = 0;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) {
+            continue;
+        }
+        if (wcscmp(found.cFileName, TEXT(".")) == 0 || wcscmp(found.cFileName, TEXT("..")) == 0) {
+            continue;
+        }
+        const int isFile = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : 1;
+        if (isFile && foldersOnly) {
+            continue;
+        }
+        WCHAR path[MAX_PATH];
+        if (!JoinPath(path, folder, found.cFileName)) {
+            continue; // a longer path cannot be stored; cutting it would name another entry
+        }
+        const int failed = (isFile && failList.Contains(path)) ? 1 : 0;
+        MediaEntry* entry = MediaEntry::Create(isFile, failed, path);
+        if (entry == nullptr) {
+            continue;
+        }
+        if (!entries.Append(entry)) {
+            delete entry;
+        }
+    } while (++matches < MEDIA_FOLDER_MAX_MATCHES && FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+void MediaFolder::Scan() {
+    if (folder[0] == 0 || kind < 0 || kind >= MEDIA_KIND_COUNT) {
+        return;
+    }
+    FailList failList;
+    failList.Load(folder);
+
+    WCHAR patternText[PATTERN_TEXT_UNITS];
+    wcscpy(patternText, TEXT("*|"));
+    wcsncat(patternText, MEDIA_EXTENSIONS[kind], PATTERN_TEXT_UNITS - 1 - wcslen(patternText));
+
+    const WCHAR* start = patternText;
+    while (*start != 0) {
+        const WCHAR* end = wcschr(start, TEXT('|'));
+        const size_t length = end != nullptr ? size_t(end - start) : wcslen(start);
+        if (length > 0 && length < MAX_PATH) {
+            WCHAR token[MAX_PATH];
+            wcsncpy(token, start, length);
+            token[length] = 0;
+            AppendMatches(entries, folder, token, failList);
+        }
+        if (end == nullptr) {
+            break;
+        }
+        start = end + 1;
+    }
+    entries.Sort(CompareEntries);
+}
+
+void MediaFolder::ClearEntries() {
+    for (ItemNode* node = entries.head; node != nullptr; node = node->next) {
+        delete EntryOf(node);
+    }
+    entries.Clear();
+}
+
+MediaEntry* MediaFolder::EntryAt(int index) const {
+    ItemNode* node = entries.NodeAt(index);
+    return node != nullptr ? EntryOf(node) : nullptr;
+}
+
+int MediaFolder::IndexOf(int isFile, const WCHAR* path) const {
+    int index = 0;
+    for (ItemNode* node = entries.head; node != nullptr; node = node->next, ++index) {
+        const MediaEntry* entry = EntryOf(node);
+        if (entry->isFile == isFile && PathEquals(entry->path, path)) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+int MediaFolder::FirstPlayableIndex() const {
+    int index = 0;
+    for (ItemNode* node = entries.head; node != nullptr; node = node->next, ++index) {
+        const MediaEntry* entry = EntryOf(node);
+        if (entry->isFile && !entry->failed) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+int MediaFolder::PlayableCount() const {
+    int playable = 0;
+    for (ItemNode* node = entries.head; node != nullptr; node = node->next) {
+        const MediaEntry* entry = EntryOf(node);
+        if (!entry->isFile || !entry->failed) {
+            ++playable;
+        }
+    }
+    return playable;
+}
+
+void MediaFolder::NextSubfolderAfter(const WCHAR* path, WCHAR* out) const {
+    out[0] = 0;
+    const ItemNode* node = entries.head;
+    if (path != nullptr && path[0] != 0) {
+        const int index = IndexOf(0, path);
+        if (index < 0) {
+            return;
+        }
+        node = entries.NodeAt(index + 1);
+    }
+    if (node == nullptr || EntryOf(node)->isFile) {
+        return;
+    }
+    wcscpy(out, EntryOf(node)->path);
+}
+
+BOOL MediaFolder::SetCurrentFile(const WCHAR* path) {
+    if (path == nullptr || wcsnlen(path, MAX_PATH) > MEDIA_PATH_MAX_UNITS || !IsExistingFile(path)) {
+        return FALSE;
+    }
+    wcscpy(currentFile, path);
+    return TRUE;
+}
+
+BOOL MediaFolder::OpenFolder(const WCHAR* path, BOOL force) {
+    if (path == nullptr || path[0] == 0 || root[0] == 0 || !IsExistingFolder(path)) {
+        return FALSE;
+    }
+    if (PathEquals(path, folder)) {
+        if (force) {
+            ClearEntries();
+            Scan();
+        }
+        return TRUE;
+    }
+    int newSelection;
+    if (PathEquals(path, root)) {
+        newSelection = 0;
+    } else if (PathIsBelow(path, root)) {
+        newSelection = -1;
+    } else {
+        return FALSE;
+    }
+    wcscpy(folder, path);
+    selected = newSelection;
+    top = 0;
+    ClearEntries();
+    Scan();
+    return TRUE;
+}
+
+BOOL MediaFolder::GoUp() {
+    if (AtRoot()) {
+        return FALSE;
+    }
+    WCHAR parent[MAX_PATH];
+    ParentPath(folder, parent);
+    if (parent[0] == 0) {
+        wcscpy(parent, TEXT("\\"));
+    }
+    if (!IsExistingFolder(parent)) {
+        return FALSE;
+    }
+    WCHAR left[MAX_PATH];
+    wcscpy(left, folder);
+    if (!OpenFolder(parent, FALSE)) {
+        return FALSE;
+    }
+    selected = IndexOf(0, left);
+    top = PageStart(selected);
+    return TRUE;
+}
+
+BOOL MediaFolder::RevealCurrentFile(BOOL onlyIfShown) {
+    if (currentFile[0] == 0 || !IsExistingFile(currentFile)) {
+        return FALSE;
+    }
+    WCHAR itsFolder[MAX_PATH];
+    ParentPath(currentFile, itsFolder);
+    if (onlyIfShown && !PathEquals(itsFolder, folder)) {
+        return FALSE;
+    }
+    if (!OpenFolder(itsFolder, FALSE)) {
+        return FALSE;
+    }
+    if (entries.count == 0) {
+        selected = -1;
+        top = 0;
+        return TRUE;
+    }
+    selected = IndexOf(1, currentFile);
+    top = PageStart(selected);
+    return TRUE;
+}
+
+void MediaFolder::ResetToRoot() {
+    if (!OpenFolder(root, TRUE)) {
+        // Without its root the model must not go on listing the entries of a folder below it.
+        wcscpy(folder, root);
+        ClearEntries();
+    }
+    selected = 0;
+    top = 0;
+    currentFile[0] = 0;
+}
+
+BOOL MediaFolder::Select(int index, BOOL forward, BOOL hasUpRow) {
+    const int count = entries.count;
+    if (index < -1 || index > count - 1) {
+        return FALSE;
+    }
+    if (index == -1) {
+        selected = -1;
+        top = 0;
+        return TRUE;
+    }
+    ItemNode* node = entries.NodeAt(index);
+    int at = index;
+    for (int examined = 0; examined < count && node != nullptr; ++examined) {
+        if (!EntryOf(node)->failed) {
+            selected = at;
+            top = PageStart(at);
+            return TRUE;
+        }
+        if (forward) {
+            if (at == count - 1) {
+                if (hasUpRow) {
+                    break;
+                }
+                at = 0;
+                node = entries.head;
+            } else {
+                ++at;
+                node = node->next;
+            }
+        } else {
+            if (at == 0) {
+                if (hasUpRow) {
+                    break;
+                }
+                at = count - 1;
+                node = entries.tail;
+            } else {
+                --at;
+                node = node->previous;
+            }
+        }
+    }
+    // The up row, or nothing selectable at all.
+    selected = -1;
+    top = 0;
+    return TRUE;
+}
+
+BOOL MediaFolder::SelectPrevious() {
+    const BOOL atRoot = AtRoot();
+    int start;
+    if (selected == -1 || (selected == 0 && atRoot)) {
+        start = entries.count - 1;
+    } else {
+        start = selected - 1;
+    }
+    return Select(start, FALSE, !atRoot);
+}
+
+BOOL MediaFolder::SelectNext() {
+    const BOOL atRoot = AtRoot();
+    int start;
+    if (selected == entries.count - 1) {
+        start = atRoot ? 0 : -1;
+    } else {
+        start = selected + 1;
+    }
+    return Select(start, TRUE, !atRoot);
+}
+
+void MediaFolder::PageForward() {
+    const int count = entries.count;
+    if (count == 0) {
+        return;
+    }
+    if (selected == -1) {
+        selected = 0;
+    }
+    int target = selected + rowsPerPage;
+    if (target > count - 1) {
+        target = top == LastPageTop() ? selected - top : count - 1;
+    }
+    Select(target, TRUE, !AtRoot());
+}
+
+void MediaFolder::PageBack() {
+    const int count = entries.count;
+    if (count == 0) {
+        return;
+    }
+    if (selected == -1) {
+        selected = 0;
+    }
+    int target = selected - rowsPerPage;
+    if (target < 0) {
+        target = LastPageTop() - top + selected;
+        if (target > count - 1) {
+            target = count - 1;
+        }
+    }
+    Select(target, FALSE, !AtRoot());
+}
+
+void MediaFolder::ScrollPageUp() { top = top - rowsPerPage > 0 ? top - rowsPerPage : 0; }
+
+void MediaFolder::ScrollPageDown() {
+    const int next = top + rowsPerPage;
+    const int last = LastPageTop();
+    top = next < last ? next : last;
+}
+
+BOOL MediaFolder::MarkFailed(const WCHAR* path) {
+    const int index = IndexOf(1, path);
+    if (index < 0) {
+        return FALSE;
+    }
+    ItemNode* node = entries.NodeAt(index);
+    EntryOf(node)->failed = 1;
+    AppendFailure(folder, EntryOf(node)->path);
+
+    const int count = entries.count;
+    int at = index;
+    for (int examined = 0; examined < count && node != nullptr; ++examined) {
+        const MediaEntry* entry = EntryOf(node);
+        if (entry->isFile && !entry->failed) {
+            selected = at;
+            top = PageStart(at);
+            return TRUE;
+        }
+        if (at == count - 1) {
+            at = 0;
+            node = entries.head;
+        } else {
+            ++at;
+            node = node->next;
+        }
+    }
+    selected = -1;
+    top = 0;
+    return TRUE;
+}
+
+BOOL MediaFolder::WritePlaylist(const WCHAR* file, BOOL truncate) {
+    if (entries.count == 0) {
+        return FALSE;
+    }
+    HANDLE playlist = CreateFileW(file, GENERIC_WRITE, 0, NULL, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                  NULL);
+    if (playlist == INVALID_HANDLE_VALUE) {
+        return FALSE;
+    }
+    BOOL result;
+    if (truncate) {
+        result = SetFilePointer(playlist, 0, NULL, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+                 SetEndOfFile(playlist);
+    } else {
+        result = SetFilePointer(playlist, 0, NULL, FILE_END) != INVALID_SET_FILE_POINTER;
+    }
+    // A record that cannot be written makes the result FALSE: a player must not take a short
+    // playlist for the whole folder.
+    for (ItemNode* node = entries.head; node != nullptr && result; node = node->next) {
+        const MediaEntry* entry = EntryOf(node);
+        if (entry->isFile && !entry->failed) {
+            result = WritePathRecord(playlist, entry->path);
+        }
+    }
+    CloseHandle(playlist);
+    return result;
+}
+
+int MediaFolder::LastPageTop() const {
+    return ((entries.count - 1) / rowsPerPage) * rowsPerPage;
+}
+
+BOOL MediaFolder::AtRoot() const { return PathEquals(folder, root); }
+
+int MediaFolder::PageStart(int index) const {
+    return index < 0 ? 0 : (index / rowsPerPage) * rowsPerPage;
+}
