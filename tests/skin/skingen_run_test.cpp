@@ -1,0 +1,99 @@
+// Runs the skingen program itself: repeatability, and the contact sheet's reading of the files.
+
+#include "file_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace skin {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "skingen-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) {
+            path_ = pattern;
+        }
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+int run_skingen(const std::string& arguments, const fs::path& error_log)
+{
+    const std::string command = "'" + std::string(SKINGEN_PATH) + "' " + arguments + " 2>'" + error_log.string() + "'";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+TEST(Skingen, DrawsTheSameBytesOnEveryRun)
+{
+    TempFolder temp;
+    ASSERT_FALSE(temp.path().empty());
+    ASSERT_EQ(run_skingen(quoted(temp.path() / "again"), temp.path() / "stderr"), 0);
+    int compared = 0;
+    for (const char* library : {"corvina", "halvane"}) {
+        for (const auto& entry : fs::directory_iterator(fs::path(SKIN_OUTPUT_DIR) / library)) {
+            const auto fresh = temp.path() / "again" / library / entry.path().filename();
+            EXPECT_EQ(read_file_bytes(entry.path().string()), read_file_bytes(fresh.string())) << fresh;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 50);
+}
+
+TEST(Skingen, ContactSheetReadsTheSkinBackIntoAPng)
+{
+    TempFolder temp;
+    const auto sheet = temp.path() / "sheet.png";
+    ASSERT_EQ(run_skingen("--contact-sheet " + quoted(sheet) + " " + quoted(SKIN_OUTPUT_DIR), temp.path() / "stderr"),
+              0);
+    const auto bytes = read_file_bytes(sheet.string());
+    ASSERT_TRUE(bytes.has_value());
+    ASSERT_GT(bytes->size(), 8u);
+    EXPECT_EQ(std::string(bytes->begin() + 1, bytes->begin() + 4), "PNG");
+}
+
+TEST(Skingen, ContactSheetRefusesABitmapItCannotRead)
+{
+    TempFolder temp;
+    const auto copy = temp.path() / "skin";
+    fs::copy(SKIN_OUTPUT_DIR, copy, fs::copy_options::recursive);
+    fs::resize_file(copy / "halvane" / "507.bmp", 600);
+    const auto log = temp.path() / "stderr";
+    EXPECT_EQ(run_skingen("--contact-sheet " + quoted(temp.path() / "sheet.png") + " " + quoted(copy), log), 1);
+    const auto message = read_file_bytes(log.string()).value_or(std::vector<std::uint8_t>{});
+    EXPECT_NE(std::string(message.begin(), message.end()).find("507.bmp"), std::string::npos);
+    EXPECT_FALSE(fs::exists(temp.path() / "sheet.png"));
+}
+
+TEST(Skingen, RejectsAnUnknownCommandLine)
+{
+    TempFolder temp;
+    EXPECT_EQ(run_skingen("", temp.path() / "stderr"), 2);
+    EXPECT_EQ(run_skingen("--contact-sheet only-one-argument", temp.path() / "stderr"), 2);
+}
+
+}  // namespace
+}  // namespace skin

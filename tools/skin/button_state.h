@@ -1,0 +1,7 @@
+#pragma once
+
+namespace skin {
+
+enum class ButtonState { normal, disabled, pressed, selected };
+
+}  // namespace skin

@@ -1,0 +1,42 @@
+// skingen: draws the skin bitmaps of Corvina and Halvane, or a contact sheet of them for review.
+
+#include "contact_sheet.h"
+#include "skin_writer.h"
+
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace {
+
+int usage()
+{
+    std::fputs("usage: skingen OUTDIR\n"
+               "       skingen --contact-sheet SHEET.png OUTDIR\n",
+               stderr);
+    return 2;
+}
+
+int report(const std::string& error)
+{
+    if (error.empty()) {
+        return 0;
+    }
+    std::fprintf(stderr, "skingen: %s\n", error.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::span<char*> args(argv, static_cast<std::size_t>(argc));
+    if (args.size() == 2 && std::string_view(args[1]).substr(0, 1) != "-") {
+        return report(skin::write_skin(args[1]));
+    }
+    if (args.size() == 4 && std::string_view(args[1]) == "--contact-sheet") {
+        return report(skin::render_contact_sheet(args[2], args[3]));
+    }
+    return usage();
+}
