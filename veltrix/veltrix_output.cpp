@@ -1,0 +1,13 @@
+#include "veltrix/veltrix_output.h"
+
+static FILE* routedOut = NULL;
+static FILE* routedErr = NULL;
+
+FILE* VeltrixStdout() { return routedOut != NULL ? routedOut : stdout; }
+
+FILE* VeltrixStderr() { return routedErr != NULL ? routedErr : stderr; }
+
+void SetVeltrixOutput(FILE* out, FILE* err) {
+    routedOut = out;
+    routedErr = err;
+}
