@@ -9,7 +9,7 @@ namespace platform {
 
 namespace {
 
-struct Spec {
+struct Directive {
     bool left = false;
     bool zero = false;
     int width = 0;
@@ -17,17 +17,17 @@ struct Spec {
     int size = 0; // -1 h, 0 default/l, 2 ll
 };
 
-void Pad(std::u16string& out, std::u16string_view body, const Spec& spec, bool numeric) {
-    const size_t width = spec.width > 0 ? size_t(spec.width) : 0;
+void Pad(std::u16string& out, std::u16string_view body, const Directive& directive, bool numeric) {
+    const size_t width = directive.width > 0 ? size_t(directive.width) : 0;
     if (body.size() >= width) {
         out += body;
         return;
     }
     const size_t fill = width - body.size();
-    if (spec.left) {
+    if (directive.left) {
         out += body;
         out.append(fill, u' ');
-    } else if (spec.zero && numeric) {
+    } else if (directive.zero && numeric) {
         size_t sign = (!body.empty() && body[0] == u'-') ? 1 : 0;
         out += body.substr(0, sign);
         out.append(fill, u'0');
@@ -69,12 +69,12 @@ void FormatWide(std::u16string& out, const char16_t* format, va_list args) {
             out += u'%';
             continue;
         }
-        Spec spec;
+        Directive directive;
         for (;; ++p) {
             if (*p == u'-') {
-                spec.left = true;
+                directive.left = true;
             } else if (*p == u'0') {
-                spec.zero = true;
+                directive.zero = true;
             } else if (*p == u'+' || *p == u' ' || *p == u'#') {
                 // accepted and ignored
             } else {
@@ -82,31 +82,31 @@ void FormatWide(std::u16string& out, const char16_t* format, va_list args) {
             }
         }
         if (*p == u'*') {
-            spec.width = va_arg(args, int);
-            if (spec.width < 0) {
-                spec.left = true;
-                spec.width = -spec.width;
+            directive.width = va_arg(args, int);
+            if (directive.width < 0) {
+                directive.left = true;
+                directive.width = -directive.width;
             }
             ++p;
         } else {
             while (*p >= u'0' && *p <= u'9') {
-                spec.width = spec.width * 10 + (*p++ - u'0');
-                if (spec.width > 4096) {
-                    spec.width = 4096;
+                directive.width = directive.width * 10 + (*p++ - u'0');
+                if (directive.width > 4096) {
+                    directive.width = 4096;
                 }
             }
         }
         if (*p == u'.') {
             ++p;
-            spec.precision = 0;
+            directive.precision = 0;
             if (*p == u'*') {
-                spec.precision = va_arg(args, int);
+                directive.precision = va_arg(args, int);
                 ++p;
             } else {
                 while (*p >= u'0' && *p <= u'9') {
-                    spec.precision = spec.precision * 10 + (*p++ - u'0');
-                    if (spec.precision > 1 << 20) {
-                        spec.precision = 1 << 20;
+                    directive.precision = directive.precision * 10 + (*p++ - u'0');
+                    if (directive.precision > 1 << 20) {
+                        directive.precision = 1 << 20;
                     }
                 }
             }
@@ -118,18 +118,18 @@ void FormatWide(std::u16string& out, const char16_t* format, va_list args) {
             if (*p == u'h') {
                 ++p;
             }
-            spec.size = -1;
+            directive.size = -1;
             narrow = true;
         } else if (*p == u'l') {
             ++p;
             wideForced = true;
             if (*p == u'l') {
                 ++p;
-                spec.size = 2;
+                directive.size = 2;
             }
         } else if (p[0] == u'I' && p[1] == u'6' && p[2] == u'4') {
             p += 3;
-            spec.size = 2;
+            directive.size = 2;
         }
         const char16_t conversion = *p;
         switch (conversion) {
@@ -144,46 +144,46 @@ void FormatWide(std::u16string& out, const char16_t* format, va_list args) {
                 const char16_t* s = va_arg(args, const char16_t*);
                 text = s ? std::u16string(s) : u"(null)";
             }
-            if (spec.precision >= 0 && size_t(spec.precision) < text.size()) {
-                text.resize(size_t(spec.precision));
+            if (directive.precision >= 0 && size_t(directive.precision) < text.size()) {
+                text.resize(size_t(directive.precision));
             }
-            Pad(out, text, spec, false);
+            Pad(out, text, directive, false);
             break;
         }
         case u'c': {
             char16_t c = char16_t(va_arg(args, int));
-            Pad(out, std::u16string_view(&c, 1), spec, false);
+            Pad(out, std::u16string_view(&c, 1), directive, false);
             break;
         }
         case u'd':
         case u'i': {
-            int64_t value = spec.size == 2 ? va_arg(args, long long) : va_arg(args, int);
-            if (spec.size == -1) {
+            int64_t value = directive.size == 2 ? va_arg(args, long long) : va_arg(args, int);
+            if (directive.size == -1) {
                 value = int16_t(value);
             }
             std::u16string body = Digits(value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value), 10, false);
             if (value < 0) {
                 body.insert(body.begin(), u'-');
             }
-            Pad(out, body, spec, true);
+            Pad(out, body, directive, true);
             break;
         }
         case u'u':
         case u'x':
         case u'X': {
-            uint64_t value = spec.size == 2 ? va_arg(args, unsigned long long) : va_arg(args, unsigned int);
-            if (spec.size == -1) {
+            uint64_t value = directive.size == 2 ? va_arg(args, unsigned long long) : va_arg(args, unsigned int);
+            if (directive.size == -1) {
                 value = uint16_t(value);
             }
             const unsigned radix = conversion == u'u' ? 10 : 16;
-            Pad(out, Digits(value, radix, conversion == u'X'), spec, true);
+            Pad(out, Digits(value, radix, conversion == u'X'), directive, true);
             break;
         }
         case u'p': {
             const void* value = va_arg(args, const void*);
-            spec.zero = true;
-            spec.width = 2 * int(sizeof(void*));
-            Pad(out, Digits(reinterpret_cast<uintptr_t>(value), 16, true), spec, true);
+            directive.zero = true;
+            directive.width = 2 * int(sizeof(void*));
+            Pad(out, Digits(reinterpret_cast<uintptr_t>(value), 16, true), directive, true);
             break;
         }
         case 0:
