@@ -3,12 +3,27 @@
 #include "contact_sheet.h"
 #include "skin_writer.h"
 
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace {
+
+// Drops cairo's and fontconfig's caches at exit, so that sanitizer builds report only our own leaks.
+struct LibraryCaches {
+    LibraryCaches() = default;
+    LibraryCaches(const LibraryCaches&) = delete;
+    LibraryCaches& operator=(const LibraryCaches&) = delete;
+    ~LibraryCaches()
+    {
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
+};
 
 int usage()
 {
@@ -31,6 +46,7 @@ int report(const std::string& error)
 
 int main(int argc, char** argv)
 {
+    const LibraryCaches caches;
     const std::span<char*> args(argv, static_cast<std::size_t>(argc));
     if (args.size() == 2 && std::string_view(args[1]).substr(0, 1) != "-") {
         return report(skin::write_skin(args[1]));
