@@ -106,17 +106,19 @@ SheetLayout lay_out(const LoadedSkin& skin)
     return layout;
 }
 
-void paint_checkerboard(cairo_t* cr, int width, int height)
+void paint_checkerboard(cairo_t* cr)
 {
-    set_colour(cr, Rgb::from_hex(0x9E9E9E));
+    Canvas tile(2 * checker, 2 * checker);
+    set_colour(tile.cr(), Rgb::from_hex(0x9E9E9E));
+    cairo_paint(tile.cr());
+    set_colour(tile.cr(), Rgb::from_hex(0xB9B9B9));
+    cairo_rectangle(tile.cr(), 0, 0, checker, checker);
+    cairo_rectangle(tile.cr(), checker, checker, checker, checker);
+    cairo_fill(tile.cr());
+    cairo_set_source_surface(cr, tile.surface(), 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_paint(cr);
-    set_colour(cr, Rgb::from_hex(0xB9B9B9));
-    for (int y = 0; y < height; y += checker) {
-        for (int x = (y / checker) % 2 == 0 ? 0 : checker; x < width; x += 2 * checker) {
-            cairo_rectangle(cr, x, y, checker, checker);
-        }
-    }
-    cairo_fill(cr);
 }
 
 void paint_heading(cairo_t* cr, const Heading& heading)
@@ -189,7 +191,7 @@ std::string render_contact_sheet(const std::string& png_path, const std::string&
     const SheetLayout layout = lay_out(skin);
     Canvas canvas(sheet_width, layout.height);
     cairo_t* cr = canvas.cr();
-    paint_checkerboard(cr, sheet_width, layout.height);
+    paint_checkerboard(cr);
     for (const Heading& heading : layout.headings) {
         paint_heading(cr, heading);
     }

@@ -107,7 +107,7 @@ void paint_grey_panel(cairo_t* cr)
 
     // Plain under the page buttons: their matte.
     set_colour(cr, style::page_gutter);
-    cairo_rectangle(cr, grey_left + 1, gutter_from, leg_right - grey_left - 2, grey_bottom - gutter_from - 1);
+    cairo_rectangle(cr, grey_left, gutter_from, leg_right - grey_left - 1, grey_bottom - gutter_from - 1);
     cairo_fill(cr);
     cairo_restore(cr);
 }
