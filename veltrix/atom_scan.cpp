@@ -252,8 +252,20 @@ void ScanAtoms(LPCWSTR path) {
         }
 
         const BOOL longMdat = size == 1 && currentLevel == 1 && memcmp(name, "mdat", 4) == 0;
-        // Sizes 1 to 7 cannot hold the atom's own header; where a 64-bit size is not supported
-        // the next atom cannot be found, so the scan keeps what it has.
+        // Any other atom with a 64-bit size is stepped over whole, neither entered nor read: its
+        // contents sit 8 bytes later than the parser expects.
+        BOOL steppedOver = FALSE;
+        if (size == 1 && !longMdat) {
+            BYTE sizeBytes[8];
+            ReadStreamAt(scanFile, sizeBytes, pos + 8, sizeof sizeBytes);
+            const ULONGLONG longSize = ReadU64BE(sizeBytes);
+            if ((longSize >> 32) != 0 || longSize < 16) {
+                break;
+            }
+            size = (DWORD)longSize > fileSize ? fileSize - pos : (DWORD)longSize;
+            steppedOver = TRUE;
+        }
+        // An atom shorter than its own header leaves no place where the next one could start.
         if (!longMdat && size != 0 && size < 8) {
             break;
         }
@@ -306,7 +318,8 @@ void ScanAtoms(LPCWSTR path) {
         if (size == 0) {
             break;
         }
-        const ULONGLONG next = NextPosition(&atomList[index], enclosing, currentLevel);
+        const ULONGLONG next = steppedOver ? (ULONGLONG)pos + size
+                                           : NextPosition(&atomList[index], enclosing, currentLevel);
         if (next == 0 || next >= fileSize) {
             break;
         }
