@@ -3,6 +3,7 @@
 #include "corvina/media/fail_list.h"
 #include "corvina/media/media_paths.h"
 #include "corvina/media/path_record.h"
+#include "shared/headunit_interface.h"
 
 // Extensions of each kind, by kind index. They match without regard to case.
 static const WCHAR* const MEDIA_EXTENSIONS[] = {
@@ -39,9 +40,10 @@ MediaFolder::MediaFolder(const WCHAR* rootPath, int kindIndex, int rows)
 
 MediaFolder::~MediaFolder() { ClearEntries(); }
 
-// Lists the matches of one search pattern. The token "*" contributes folders only.
+// Lists the matches of one search pattern. The token "*" contributes folders only; its search
+// sees every name, so it also tells whether the folder holds a fail list (sawFailList).
 static void AppendMatches(ItemList& entries, const WCHAR* folder, const WCHAR* token,
-                          const FailList& failList) {
+                          const FailList& failList, BOOL* sawFailList) {
     WCHAR pattern[MAX_PATH];
     WCHAR wildcard[MAX_PATH];
     wildcard[0] = 0;
@@ -62,6 +64,9 @@ static void AppendMatches(ItemList& entries, const WCHAR* folder, const WCHAR* t
     }
     int matches = 0;
     do {
+        if (foldersOnly && _wcsicmp(found.cFileName, FAIL_LIST_NAME) == 0) {
+            *sawFailList = TRUE;
+        }
         if (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) {
             continue;
         }
@@ -85,6 +90,9 @@ static void AppendMatches(ItemList& entries, const WCHAR* folder, const WCHAR* t
             delete entry;
         }
     } while (++matches < MEDIA_FOLDER_MAX_MATCHES && FindNextFileW(search, &found));
+    if (foldersOnly && matches >= MEDIA_FOLDER_MAX_MATCHES) {
+        *sawFailList = TRUE; // not every name was seen
+    }
     FindClose(search);
 }
 
@@ -92,8 +100,12 @@ void MediaFolder::Scan() {
     if (folder[0] == 0 || kind < 0 || kind >= MEDIA_KIND_COUNT) {
         return;
     }
+    // The fail list is loaded after the search of the "*" token, which comes first and lists no
+    // file, and only when that search saw one: looking for a missing Fail.lst would cost the file
+    // system another case-insensitive read of the whole folder. The marks come out the same.
     FailList failList;
-    failList.Load(folder);
+    BOOL sawFailList = FALSE;
+    BOOL failListLoaded = FALSE;
 
     WCHAR patternText[PATTERN_TEXT_UNITS];
     wcscpy(patternText, TEXT("*|"));
@@ -107,7 +119,13 @@ void MediaFolder::Scan() {
             WCHAR token[MAX_PATH];
             wcsncpy(token, start, length);
             token[length] = 0;
-            AppendMatches(entries, folder, token, failList);
+            if (token[0] != TEXT('*') && !failListLoaded) {
+                if (sawFailList) {
+                    failList.Load(folder);
+                }
+                failListLoaded = TRUE;
+            }
+            AppendMatches(entries, folder, token, failList, &sawFailList);
         }
         if (end == nullptr) {
             break;
@@ -163,16 +181,14 @@ int MediaFolder::PlayableCount() const {
 }
 
 void MediaFolder::NextSubfolderAfter(const WCHAR* path, WCHAR* out) const {
-    out[0] = 0;
+    // path may be out itself: it is read before out is written.
     const ItemNode* node = entries.head;
     if (path != nullptr && path[0] != 0) {
         const int index = IndexOf(0, path);
-        if (index < 0) {
-            return;
-        }
-        node = entries.NodeAt(index + 1);
+        node = index < 0 ? nullptr : entries.NodeAt(index + 1);
     }
     if (node == nullptr || EntryOf(node)->isFile) {
+        out[0] = 0;
         return;
     }
     wcscpy(out, EntryOf(node)->path);

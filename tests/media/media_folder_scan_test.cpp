@@ -90,6 +90,8 @@ TEST(MediaFolderScan, EmptyOrMissingFolderHasNothingToShow) {
 }
 
 TEST(MediaFolderScan, FailListMarksItsFilesOnly) {
+  for (const char* listName : {"\\USBDisk\\Fail.lst", "\\USBDisk\\FAIL.LST"}) {
+    SCOPED_TRACE(listName);
     TempDeviceRoot root;
     Build(root, {"Sub/", "a.mp3", "b.mp3", "renamed.mp3", "c.mp3"});
     std::vector<uint8_t> failList;
@@ -98,7 +100,7 @@ TEST(MediaFolderScan, FailListMarksItsFilesOnly) {
         const auto record = PathRecordBytes(failed);
         failList.insert(failList.end(), record.begin(), record.end());
     }
-    root.WriteFile("\\USBDisk\\Fail.lst", failList);
+    root.WriteFile(listName, failList);
     MediaFolder model(u"\\USBDisk", KIND_INDEX_AUDIO, 6);
     EXPECT_EQ(Listing(model),
               (std::vector<std::string>{"D Sub", "F! a.mp3", "F b.mp3", "F! c.mp3", "F renamed.mp3"}));
@@ -107,6 +109,7 @@ TEST(MediaFolderScan, FailListMarksItsFilesOnly) {
     EXPECT_EQ(model.IndexOf(1, u"\\usbdisk\\RENAMED.mp3"), 4);
     EXPECT_EQ(model.IndexOf(0, u"\\USBDisk\\renamed.mp3"), -1);
     EXPECT_EQ(model.IndexOf(0, u"\\USBDisk\\sub"), 0);
+  }
 }
 
 TEST(MediaFolderScan, NextSubfolderAfterWalksTheFoldersInDisplayOrder) {
