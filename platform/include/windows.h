@@ -4,3 +4,4 @@
 #include "win/types.h"
 #include "win/wcrt.h"
 #include "win/kernel.h"
+#include "win/resource.h"

@@ -1,0 +1,91 @@
+#include <cstdlib>
+
+#include "byte_order.h"
+#include "platform/resources.h"
+
+namespace platform::resources {
+
+namespace {
+
+constexpr size_t kFileHeaderSize = 14;
+constexpr uint32_t kInfoHeaderSize = 40;  // BITMAPINFOHEADER; V4 and V5 headers extend it
+constexpr uint32_t kLargestHeaderSize = 124;
+constexpr uint32_t kCompressionRgb = 0;
+// Larger pictures than any screen of the head unit are refused before anything is allocated.
+constexpr int kLargestSide = 16384;
+
+} // namespace
+
+std::optional<Surface> DecodeBmp(std::span<const uint8_t> bytes) {
+    // A BMP file starts with "BM" and a file header; a packed DIB starts with its info header.
+    const bool file = bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
+    const size_t info = file ? kFileHeaderSize : 0;
+    if (bytes.size() < info + kInfoHeaderSize) {
+        return std::nullopt;
+    }
+    const uint32_t headerSize = ReadU32(bytes, info);
+    if (headerSize < kInfoHeaderSize || headerSize > kLargestHeaderSize ||
+        headerSize > bytes.size() - info) {
+        return std::nullopt;
+    }
+    const int32_t width = ReadI32(bytes, info + 4);
+    const int32_t rawHeight = ReadI32(bytes, info + 8);
+    const uint16_t planes = ReadU16(bytes, info + 12);
+    const uint16_t bitCount = ReadU16(bytes, info + 14);
+    const uint32_t compression = ReadU32(bytes, info + 16);
+    const uint32_t colorsUsed = ReadU32(bytes, info + 32);
+    if (width <= 0 || width > kLargestSide || rawHeight == 0 || rawHeight < -kLargestSide ||
+        rawHeight > kLargestSide || planes != 1 || compression != kCompressionRgb ||
+        (bitCount != 8 && bitCount != 24)) {
+        return std::nullopt;
+    }
+    const bool topDown = rawHeight < 0;
+    const int height = std::abs(rawHeight);
+
+    // The palette follows the info header: for 8 bits, the colours the pixels index; a 24-bit
+    // bitmap may carry an optional table that nothing uses.
+    const size_t paletteAt = info + headerSize;
+    size_t paletteCount = colorsUsed;
+    if (bitCount == 8 && paletteCount == 0) {
+        paletteCount = 256;
+    }
+    if (paletteCount > 256 || paletteCount * 4 > bytes.size() - paletteAt) {
+        return std::nullopt;
+    }
+    const size_t pixelsAt = file ? size_t(ReadU32(bytes, 10)) : paletteAt + paletteCount * 4;
+    if (pixelsAt < paletteAt + (bitCount == 8 ? paletteCount * 4 : 0)) {
+        return std::nullopt;
+    }
+    const size_t stride = ((size_t(width) * bitCount + 31) / 32) * 4;
+    if (pixelsAt > bytes.size() || (bytes.size() - pixelsAt) / stride < size_t(height)) {
+        return std::nullopt;
+    }
+
+    std::vector<Pixel> palette(256, 0); // indices past the palette draw black
+    if (bitCount == 8) {
+        for (size_t i = 0; i < paletteCount; ++i) {
+            const size_t at = paletteAt + i * 4;
+            palette[i] = MakePixel(bytes[at + 2], bytes[at + 1], bytes[at]);
+        }
+    }
+
+    Surface surface(width, height);
+    for (int y = 0; y < height; ++y) {
+        const size_t sourceRow = size_t(topDown ? y : height - 1 - y);
+        const uint8_t* row = bytes.data() + pixelsAt + sourceRow * stride;
+        auto target = surface.Row(y);
+        if (bitCount == 8) {
+            for (int x = 0; x < width; ++x) {
+                target[size_t(x)] = palette[row[x]];
+            }
+        } else {
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* p = row + size_t(x) * 3;
+                target[size_t(x)] = MakePixel(p[2], p[1], p[0]);
+            }
+        }
+    }
+    return surface;
+}
+
+} // namespace platform::resources

@@ -1,0 +1,103 @@
+#include "font_library.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <optional>
+
+#include "platform/unicode.h"
+
+namespace platform::text {
+
+namespace {
+
+// fontconfig's weights and slants of the matched file, to tell whether the file itself is bold or
+// slanted or whether the glyphs must be made so.
+constexpr int kBoldFrom = 600;
+
+} // namespace
+
+FontLibrary& FontLibrary::Instance() {
+    static FontLibrary library;
+    return library;
+}
+
+FontLibrary::FontLibrary() {
+    FcInit();
+    FT_Init_FreeType(&library_);
+}
+
+// Fonts cached in other static objects may outlive this one and still close their faces, so the
+// library stays open until the process ends.
+FontLibrary::~FontLibrary() = default;
+
+std::optional<FaceMatch> FontLibrary::MatchFamily(const std::u16string& family,
+                                                  const FontRequest& request, bool requireFamily) {
+    const std::string wanted = Utf16ToUtf8(family);
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern == nullptr) {
+        return std::nullopt;
+    }
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(wanted.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(request.weight));
+    FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match == nullptr) {
+        return std::nullopt;
+    }
+
+    std::optional<FaceMatch> found;
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+        // fontconfig always answers with some font; the asked family must be among the match's
+        // names, else the face is unknown.
+        bool familyMatches = false;
+        std::u16string firstFamily;
+        FcChar8* name = nullptr;
+        for (int i = 0; i < 16 && FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch;
+             ++i) {
+            const std::u16string candidate = Utf8ToUtf16(reinterpret_cast<const char*>(name));
+            if (i == 0) {
+                firstFamily = candidate;
+            }
+            if (EqualsFolded(candidate, family)) {
+                familyMatches = true;
+                firstFamily = candidate;
+            }
+        }
+        if (familyMatches || !requireFamily) {
+            FaceMatch m;
+            m.file = reinterpret_cast<const char*>(file);
+            FcPatternGetInteger(match, FC_INDEX, 0, &m.index);
+            m.family = firstFamily;
+            int weight = FC_WEIGHT_REGULAR;
+            int slant = FC_SLANT_ROMAN;
+            FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+            FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+            m.emboldenGlyphs = request.weight >= kBoldFrom && FcWeightToOpenType(weight) < kBoldFrom;
+            m.slantGlyphs = request.italic && slant == FC_SLANT_ROMAN;
+            found = std::move(m);
+        }
+    }
+    FcPatternDestroy(match);
+    return found;
+}
+
+FaceMatch FontLibrary::Match(const FontRequest& request) {
+    std::lock_guard lock(mutex_);
+    if (!request.face.empty()) {
+        if (auto m = MatchFamily(request.face, request, true)) {
+            return *m;
+        }
+    }
+    if (auto m = MatchFamily(kSystemFace, request, false)) {
+        return *m;
+    }
+    return {};
+}
+
+} // namespace platform::text
