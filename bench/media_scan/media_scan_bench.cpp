@@ -4,6 +4,8 @@
 //                                             HOSTDIR/USBDisk/Tree (100 folders of 100 files)
 //   media_scan_bench scan KIND DEVICEFOLDER   one MediaFolder scan of the folder (HEADUNIT_ROOT set)
 //   media_scan_bench tree KIND DEVICEFOLDER   lists the folder, then opens each subfolder in turn
+//   media_scan_bench finds DEVICEFOLDER       only the video kind's 18 FindFirstFileW searches of the
+//                                             folder and of each folder directly below it
 //   media_scan_bench reads N HOSTDIR          N plain directory reads of HOSTDIR and of each folder
 //                                             directly below it (opendir/readdir, as ls -f does)
 //
@@ -85,6 +87,42 @@ int Tree(int kind, const std::u16string& folder) {
     return subfolders.empty() ? 1 : 0;
 }
 
+// The searches of a video scan, without the model: what the platform's searches cost alone.
+constexpr const char16_t* kVideoPatterns[] = {
+    u"*.*",   u"*.avi", u"*.wmv", u"*.mpg", u"*.mpeg", u"*.mp4", u"*.ogm", u"*.divx", u"*.asf",
+    u"*.mov", u"*.mkv", u"*.vob", u"*.ts",  u"*.flv",  u"*.ps",  u"*.psp", u"*.ifo",  u"*.swf"};
+
+long SearchFolder(const std::u16string& folder, std::vector<std::u16string>* subfolders) {
+    long matches = 0;
+    for (const char16_t* pattern : kVideoPatterns) {
+        const std::u16string path = folder + u"\\" + pattern;
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW(path.c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) {
+            continue;
+        }
+        do {
+            ++matches;
+            if (subfolders != nullptr && pattern == kVideoPatterns[0] &&
+                (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+                subfolders->push_back(folder + u"\\" + found.cFileName);
+            }
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    return matches;
+}
+
+int Finds(const std::u16string& folder) {
+    std::vector<std::u16string> subfolders;
+    long matches = SearchFolder(folder, &subfolders);
+    for (const auto& sub : subfolders) {
+        matches += SearchFolder(sub, nullptr);
+    }
+    std::printf("folders %zu matches %ld\n", subfolders.size() + 1, matches);
+    return matches > 0 ? 0 : 1;
+}
+
 long ReadOnce(const std::string& folder, std::vector<std::string>* subfolders) {
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr) {
@@ -116,7 +154,7 @@ int Reads(int times, const std::string& host) {
 
 int Usage() {
     std::fprintf(stderr, "usage: media_scan_bench fixture HOSTDIR | scan KIND FOLDER | "
-                         "tree KIND FOLDER | reads N HOSTDIR\n");
+                         "tree KIND FOLDER | finds FOLDER | reads N HOSTDIR\n");
     return 2;
 }
 
@@ -126,6 +164,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "fixture") {
         return Fixture(stdfs::path(args[1]));
+    }
+    if (args.size() == 2 && args[0] == "finds") {
+        return Finds(platform::Utf8ToUtf16(args[1]));
     }
     if (args.size() != 3) {
         return Usage();

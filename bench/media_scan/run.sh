@@ -7,7 +7,8 @@
 # Time comes from hyperfine: the median wall time of many runs and the mean CPU time (user + system),
 # which a busy shared machine disturbs far less. Peak memory comes from /usr/bin/time (median of 5).
 # Each figure is reported as a ratio to its baseline, and also against 18 plain reads of the same
-# folders in one process (the directory reads that the 18 patterns stand for).
+# folders in one process (the directory reads that the 18 patterns stand for) and against the 18
+# FindFirstFileW searches alone (what the platform layer adds: it stats every match).
 # The run fails when a scan costs 1.5 x 18 plain reads (CPU time ratio 27 to ls -f) or more.
 #
 # Usage: bench/media_scan/run.sh [BUILD_DIR]   (default: build, the folder of the default preset)
@@ -28,10 +29,10 @@ trap 'rm -rf "$work"' EXIT
 "$bench" fixture "$work" >/dev/null
 export HEADUNIT_ROOT="$work"
 
-# name, baseline command, 18-reads command, scan command
+# name, baseline command, 18-reads command, searches-only command, scan command
 cases=(
-    "flat|ls -f $work/USBDisk/Flat|$bench reads 18 $work/USBDisk/Flat|$bench scan video '\\USBDisk\\Flat'"
-    "tree|ls -fR $work/USBDisk/Tree|$bench reads 18 $work/USBDisk/Tree|$bench tree video '\\USBDisk\\Tree'"
+    "flat|ls -f $work/USBDisk/Flat|$bench reads 18 $work/USBDisk/Flat|$bench finds '\\USBDisk\\Flat'|$bench scan video '\\USBDisk\\Flat'"
+    "tree|ls -fR $work/USBDisk/Tree|$bench reads 18 $work/USBDisk/Tree|$bench finds '\\USBDisk\\Tree'|$bench tree video '\\USBDisk\\Tree'"
 )
 
 peak_kb() { # median peak resident set of 5 runs, in KiB
@@ -44,11 +45,11 @@ peak_kb() { # median peak resident set of 5 runs, in KiB
 }
 
 for entry in "${cases[@]}"; do
-    IFS='|' read -r name baseline reads scan <<<"$entry"
+    IFS='|' read -r name baseline reads finds scan <<<"$entry"
     sh -c "$scan" >"$work/$name.out"
     echo "$name: $(cat "$work/$name.out")" >&2
     hyperfine -N --warmup 5 --min-runs 40 --export-json "$work/$name.json" \
-        -n baseline "$baseline" -n reads18 "$reads" -n scan "$scan" >/dev/null
+        -n baseline "$baseline" -n reads18 "$reads" -n finds "$finds" -n scan "$scan" >/dev/null
     printf '%s %s %s\n' "$(peak_kb "$baseline")" "$(peak_kb "$reads")" "$(peak_kb "$scan")" \
         >"$work/$name.mem"
 done
@@ -70,11 +71,13 @@ for name, base in (("flat", "ls -f"), ("tree", "ls -fR")):
         f"| {name} | {base}: {wall['baseline']:.1f} ms wall, {cpu['baseline']:.1f} ms CPU, {base_kb} KiB"
         f" | {wall['scan']:.1f} ms wall, {cpu['scan']:.1f} ms CPU"
         f" | {wall['scan'] / wall['baseline']:.1f} | {ratio_cpu:.1f}"
-        f" | {cpu['reads18']:.1f} ms CPU; scan {cpu['scan'] / cpu['reads18']:.2f} x"
+        f" | {cpu['reads18']:.1f} ms | {cpu['finds']:.1f} ms | {cpu['scan'] / cpu['reads18']:.2f}"
+        f" | {cpu['scan'] / cpu['finds']:.2f}"
         f" | {scan_kb} KiB | {scan_kb / base_kb:.2f} |")
-print("| case | baseline | scan | time ratio (wall) | time ratio (CPU) | 18 plain reads in one process"
+print("| case | baseline | scan | time ratio (wall) | time ratio (CPU) | 18 plain reads, CPU"
+      " | 18 platform searches, CPU | scan / 18 reads (CPU) | scan / 18 searches (CPU)"
       " | scan peak | peak ratio |")
-print("|---|---|---|---|---|---|---|---|")
+print("|---|---|---|---|---|---|---|---|---|---|---|")
 print("\n".join(rows))
 print()
 print(f"limit: scan / baseline CPU time under {limit:g} (1.5 x 18 plain reads): "

@@ -148,6 +148,9 @@ MediaEntry* MediaFolder::EntryAt(int index) const {
 }
 
 int MediaFolder::IndexOf(int isFile, const WCHAR* path) const {
+    if (path == nullptr) {
+        return -1;
+    }
     int index = 0;
     for (ItemNode* node = entries.head; node != nullptr; node = node->next, ++index) {
         const MediaEntry* entry = EntryOf(node);
