@@ -4,4 +4,6 @@
 #include "win/types.h"
 #include "win/wcrt.h"
 #include "win/kernel.h"
+#include "win/gdi.h"
+#include "win/user.h"
 #include "win/resource.h"

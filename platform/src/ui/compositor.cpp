@@ -1,0 +1,73 @@
+#include "platform/compositor.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+Compositor::Compositor(int width, int height, Pixel background)
+    : screen_(width, height, background), background_(background) {}
+
+void Compositor::Damage(const Region& area) {
+    damage_ = damage_.Union(area.Intersect(Rect{0, 0, screen_.Width(), screen_.Height()}));
+}
+
+void Compositor::DamageAll() { damage_ = Region(Rect{0, 0, screen_.Width(), screen_.Height()}); }
+
+Region Compositor::Coverage(const CompositorLayer& layer) {
+    if (!layer.visible || layer.rect.Empty()) {
+        return {};
+    }
+    if (layer.shape == nullptr) {
+        return Region(layer.rect);
+    }
+    return layer.shape->Offset(layer.rect.left, layer.rect.top).Intersect(layer.rect);
+}
+
+Region Compositor::Compose(std::span<const CompositorLayer> topFirst) {
+    Region remaining = damage_;
+    const Region composed = damage_;
+    damage_ = {};
+    for (const CompositorLayer& layer : topFirst) {
+        if (remaining.Empty()) {
+            break;
+        }
+        if (!layer.surface) {
+            continue;
+        }
+        const Region area = Coverage(layer).Intersect(remaining);
+        if (area.Empty()) {
+            continue;
+        }
+        const Surface& source = *layer.surface;
+        for (const Rect& r : area.Rects()) {
+            // Parts of the rectangle beyond the window's surface show the background.
+            const Rect inSurface = Rect{0, 0, source.Width(), source.Height()}
+                                       .Offset(layer.rect.left, layer.rect.top)
+                                       .Intersect(r);
+            for (int y = r.top; y < r.bottom; ++y) {
+                auto row = screen_.Row(y);
+                if (y < inSurface.top || y >= inSurface.bottom || inSurface.Empty()) {
+                    std::fill(row.begin() + r.left, row.begin() + r.right, background_);
+                    continue;
+                }
+                std::fill(row.begin() + r.left, row.begin() + inSurface.left, background_);
+                const auto from = source.Row(y - layer.rect.top);
+                std::memcpy(&row[size_t(inSurface.left)],
+                            &from[size_t(inSurface.left - layer.rect.left)],
+                            size_t(inSurface.Width()) * sizeof(Pixel));
+                std::fill(row.begin() + inSurface.right, row.begin() + r.right, background_);
+            }
+        }
+        remaining = remaining.Subtract(area);
+    }
+    for (const Rect& r : remaining.Rects()) {
+        for (int y = r.top; y < r.bottom; ++y) {
+            auto row = screen_.Row(y);
+            std::fill(row.begin() + r.left, row.begin() + r.right, background_);
+        }
+    }
+    return composed;
+}
+
+} // namespace platform

@@ -1,0 +1,87 @@
+// Everything of the window system that crosses a process: the one seam between this process's
+// window manager and the display. The standalone display (this process's windows, a local
+// screen) implements it now; the display server's client implements it when a server runs.
+//
+// The window manager may call it with its own lock held; a backend therefore never holds a lock
+// of its own while it calls back into the window manager (DeliverPen).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <windows.h>
+
+#include "platform/region.h"
+#include "platform/surface.h"
+
+namespace platform::ui {
+
+// What the display knows of a top-level window of this process.
+struct TopLevelInfo {
+    HWND hwnd = nullptr;
+    std::u16string className;
+    std::u16string title;
+    Rect rect;               // on the screen
+    bool visible = false;
+    bool topmost = false;
+    std::optional<Region> shape; // window coordinates
+};
+
+class DisplayBackend {
+public:
+    virtual ~DisplayBackend() = default;
+
+    // The tag that makes this process's window handles unique among all processes (1..0x7FFF).
+    virtual uint32_t ProcessTag() = 0;
+
+    // Pixels of a top-level window; a backend may place them in memory the display shares.
+    virtual std::shared_ptr<Surface> AllocateSurface(HWND hwnd, int width, int height) = 0;
+
+    // New top-level windows go to the top of their band (topmost or normal).
+    virtual void TopLevelCreated(const TopLevelInfo& info, std::shared_ptr<Surface> surface) = 0;
+    // Class, title, rectangle, visibility, topmost flag or shape changed; a new surface when the
+    // size changed (else null).
+    virtual void TopLevelChanged(const TopLevelInfo& info, std::shared_ptr<Surface> surface) = 0;
+    virtual void TopLevelDestroyed(HWND hwnd) = 0;
+    // Z-order among the top-level windows of all processes: HWND_TOP, HWND_BOTTOM, HWND_TOPMOST,
+    // HWND_NOTOPMOST or the window to place it below. Also for windows of other processes; false
+    // when the display does not know the window.
+    virtual bool Restack(HWND hwnd, HWND insertAfter) = 0;
+    // Pixels of a top-level window changed (window coordinates).
+    virtual void SurfaceDamaged(HWND hwnd, const Region& area) = 0;
+
+    // Windows of other processes. The window manager answers for its own windows first.
+    virtual HWND FindRemoteWindow(std::optional<std::u16string_view> className,
+                                  std::optional<std::u16string_view> title) = 0;
+    virtual bool IsRemoteWindow(HWND hwnd) = 0;
+    virtual bool IsRemoteWindowVisible(HWND hwnd) = 0;
+    virtual bool ShowRemoteWindow(HWND hwnd, int command) = 0;
+    virtual bool PostRemote(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    // Waits for the answer; copyData holds the bytes of a WM_COPYDATA (its COPYDATASTRUCT's
+    // dwData goes in wParam's place only on the receiving side, which rebuilds the structure).
+    virtual std::optional<LRESULT> SendRemote(HWND hwnd, UINT message, WPARAM wParam,
+                                              LPARAM lParam, ULONG_PTR copyDataCode,
+                                              std::span<const uint8_t> copyData) = 0;
+
+    // One number per name among all processes, from 0xC000 on; 0 when none is left.
+    virtual UINT RegisterMessage(std::u16string_view name) = 0;
+
+    // The pen goes to this top-level window wherever it is pressed, until released.
+    virtual void CapturePen(HWND topLevel) = 0;
+    virtual void ReleasePen() = 0;
+};
+
+// The display of this process: the standalone one unless another was installed.
+DisplayBackend& Display();
+// Installs another display before the first window is made (the display server's client).
+void InstallDisplay(std::unique_ptr<DisplayBackend> display);
+
+// Pen input for a top-level window of this process, in its window coordinates: the window
+// manager finds the child under the point (or the capture) and queues the button message.
+void DeliverPen(HWND topLevel, int x, int y, bool down);
+
+} // namespace platform::ui

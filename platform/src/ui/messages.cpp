@@ -1,0 +1,201 @@
+// The message loop: GetMessageW, PeekMessageW, DispatchMessageW, posting and sending.
+#include "display_backend.h"
+#include "message_source.h"
+#include "window_manager.h"
+
+using namespace platform;
+using namespace platform::ui;
+
+namespace platform::ui {
+
+namespace {
+
+bool InFilter(UINT message, UINT first, UINT last) {
+    return (first == 0 && last == 0) || (message >= first && message <= last);
+}
+
+// The first window of the queue's thread, in creation order, that is seen and has something to
+// paint.
+HWND PaintCandidate(const std::shared_ptr<ThreadQueue>& queue, HWND filter) {
+    auto& manager = WindowManager::Get();
+    std::lock_guard lock(manager.Mutex());
+    for (auto& [value, w] : manager.Windows()) {
+        if (w->queue != queue || w->destroying || w->invalid.Empty()) {
+            continue;
+        }
+        if (filter != nullptr && w->handle != filter) {
+            continue;
+        }
+        if (manager.Visible(w.get())) {
+            return w->handle;
+        }
+    }
+    return nullptr;
+}
+
+MSG Make(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG m{};
+    m.hwnd = hwnd;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = GetTickCount();
+    return m;
+}
+
+} // namespace
+
+// Sends from other threads first, then posted messages, WM_QUIT, WM_PAINT and due timers.
+bool NextMessage(MSG& out, HWND filter, UINT first, UINT last, bool remove, bool wait) {
+    const auto queue = ThreadQueue::Current();
+    for (;;) {
+        const uint64_t seen = queue->Generation();
+        queue->AnswerSends();
+        if (auto posted = queue->TakePosted(filter, first, last, remove)) {
+            out = *posted;
+            return true;
+        }
+        if (auto quit = queue->TakeQuit(remove)) {
+            out = Make(nullptr, WM_QUIT, WPARAM(*quit), 0);
+            return true;
+        }
+        if (InFilter(WM_PAINT, first, last)) {
+            if (HWND hwnd = PaintCandidate(queue, filter)) {
+                out = Make(hwnd, WM_PAINT, 0, 0);
+                return true;
+            }
+        }
+        if (auto timer = queue->TakeDueTimer(clock::Now(), filter, first, last, remove)) {
+            out = Make(timer->hwnd, WM_TIMER, timer->id, reinterpret_cast<LPARAM>(timer->proc));
+            return true;
+        }
+        if (!wait) {
+            return false;
+        }
+        queue->WaitForChange(seen, queue->NextTimerDue());
+    }
+}
+
+} // namespace platform::ui
+
+BOOL GetMessageW(LPMSG message, HWND hwnd, UINT first, UINT last) {
+    MSG m{};
+    NextMessage(m, hwnd, first, last, true, true);
+    if (message != nullptr) {
+        *message = m;
+    }
+    return m.message == WM_QUIT ? FALSE : TRUE;
+}
+
+BOOL PeekMessageW(LPMSG message, HWND hwnd, UINT first, UINT last, UINT remove) {
+    MSG m{};
+    if (!NextMessage(m, hwnd, first, last, (remove & PM_REMOVE) != 0, false)) {
+        return FALSE;
+    }
+    if (message != nullptr) {
+        *message = m;
+    }
+    return TRUE;
+}
+
+// No keyboard of the head unit produces characters: nothing to translate.
+BOOL TranslateMessage(const MSG*) { return FALSE; }
+
+LRESULT DispatchMessageW(const MSG* message) {
+    if (message == nullptr) {
+        return 0;
+    }
+    if (message->message == WM_TIMER && message->lParam != 0) {
+        auto proc = reinterpret_cast<TIMERPROC>(message->lParam);
+        proc(message->hwnd, WM_TIMER, message->wParam, GetTickCount());
+        return 0;
+    }
+    if (message->hwnd == nullptr) {
+        return 0;
+    }
+    return CallWindow(message->hwnd, message->message, message->wParam, message->lParam);
+}
+
+BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COPYDATA) {
+        // Its bytes live only as long as a send waits for the answer.
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (hwnd == nullptr) {
+        return ThreadQueue::Current()->Post(Make(nullptr, message, wParam, lParam)) ? TRUE : FALSE;
+    }
+    std::shared_ptr<ThreadQueue> queue;
+    {
+        auto& manager = WindowManager::Get();
+        std::lock_guard lock(manager.Mutex());
+        if (Window* w = manager.Find(hwnd)) {
+            queue = w->queue;
+            hwnd = w->handle;
+        }
+    }
+    if (queue) {
+        return queue->Post(Make(hwnd, message, wParam, lParam)) ? TRUE : FALSE;
+    }
+    if (Display().PostRemote(hwnd, message, wParam, lParam)) {
+        return TRUE;
+    }
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+}
+
+LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    std::shared_ptr<ThreadQueue> queue;
+    {
+        auto& manager = WindowManager::Get();
+        std::lock_guard lock(manager.Mutex());
+        if (Window* w = manager.Find(hwnd)) {
+            queue = w->queue;
+            hwnd = w->handle;
+        }
+    }
+    if (queue) {
+        if (queue->Owner() == std::this_thread::get_id()) {
+            return CallWindow(hwnd, message, wParam, lParam);
+        }
+        // Within the process the sender waits, so a WM_COPYDATA's bytes stay where they are.
+        auto sent = std::make_shared<SentMessage>();
+        sent->hwnd = hwnd;
+        sent->message = message;
+        sent->wParam = wParam;
+        sent->lParam = lParam;
+        sent->sender = ThreadQueue::Current();
+        if (!queue->DeliverSend(sent)) {
+            return 0;
+        }
+        return sent->sender->WaitForAnswer(sent);
+    }
+    if (hwnd == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    ULONG_PTR code = 0;
+    std::span<const uint8_t> bytes;
+    if (message == WM_COPYDATA && lParam != 0) {
+        const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        code = data->dwData;
+        if (data->lpData != nullptr) {
+            bytes = {static_cast<const uint8_t*>(data->lpData), data->cbData};
+        }
+    }
+    if (auto result = Display().SendRemote(hwnd, message, wParam, lParam, code, bytes)) {
+        return *result;
+    }
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+}
+
+void PostQuitMessage(int exitCode) { ThreadQueue::Current()->PostQuit(exitCode); }
+
+UINT RegisterWindowMessageW(LPCWSTR name) {
+    if (name == nullptr || name[0] == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return Display().RegisterMessage(name);
+}

@@ -1,0 +1,73 @@
+// The display of a process that runs without a display server: its own top-level windows in
+// z-order, composed into a local 800 x 480 screen; posts, sends and searches reach only this
+// process.
+#pragma once
+
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "display_backend.h"
+#include "platform/compositor.h"
+
+namespace platform::ui {
+
+class StandaloneDisplay : public DisplayBackend {
+public:
+    static constexpr int kWidth = 800;
+    static constexpr int kHeight = 480;
+
+    StandaloneDisplay();
+
+    uint32_t ProcessTag() override { return 1; }
+    std::shared_ptr<Surface> AllocateSurface(HWND hwnd, int width, int height) override;
+    void TopLevelCreated(const TopLevelInfo& info, std::shared_ptr<Surface> surface) override;
+    void TopLevelChanged(const TopLevelInfo& info, std::shared_ptr<Surface> surface) override;
+    void TopLevelDestroyed(HWND hwnd) override;
+    bool Restack(HWND hwnd, HWND insertAfter) override;
+    void SurfaceDamaged(HWND hwnd, const Region& area) override;
+    HWND FindRemoteWindow(std::optional<std::u16string_view>,
+                          std::optional<std::u16string_view>) override {
+        return nullptr;
+    }
+    bool IsRemoteWindow(HWND) override { return false; }
+    bool IsRemoteWindowVisible(HWND) override { return false; }
+    bool ShowRemoteWindow(HWND, int) override { return false; }
+    bool PostRemote(HWND, UINT, WPARAM, LPARAM) override { return false; }
+    std::optional<LRESULT> SendRemote(HWND, UINT, WPARAM, LPARAM, ULONG_PTR,
+                                      std::span<const uint8_t>) override {
+        return std::nullopt;
+    }
+    UINT RegisterMessage(std::u16string_view name) override;
+    void CapturePen(HWND topLevel) override;
+    void ReleasePen() override;
+
+    // The composed screen, brought up to date.
+    Surface Screen();
+    // Pen at screen coordinates: to the capturing top-level window, else the topmost shown one
+    // under the point.
+    void Pen(int x, int y, bool down);
+    // The top-level windows, topmost first.
+    std::vector<HWND> ZOrder();
+    // Forgets every window and recomposes the whole screen (tests).
+    void Reset();
+
+private:
+    struct Entry {
+        TopLevelInfo info;
+        std::shared_ptr<Surface> surface;
+    };
+    std::vector<Entry>::iterator FindEntry(HWND hwnd);
+    void DamageEntry(const Entry& entry);
+    // Inserts at the top of its band.
+    void InsertAtTop(Entry entry);
+
+    std::mutex mutex_;
+    std::vector<Entry> entries_; // topmost first
+    Compositor compositor_;
+    HWND penCapture_ = nullptr;
+    std::unordered_map<std::u16string, UINT> messages_;
+    UINT nextMessage_ = 0xC000;
+};
+
+} // namespace platform::ui

@@ -1,0 +1,273 @@
+#include "thread_queue.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "waitable.h"
+
+namespace platform::ui {
+
+namespace {
+
+// Ends the thread's queue when the thread ends.
+struct QueueHolder {
+    std::shared_ptr<ThreadQueue> queue;
+    ~QueueHolder() {
+        if (queue) {
+            queue->Close();
+        }
+    }
+};
+
+thread_local QueueHolder holder;
+
+// A sender polls for termination of its own thread while it waits (TerminateThread is
+// cooperative); real time, as a terminated thread must not wait for the virtual clock.
+constexpr auto kTerminationPoll = std::chrono::milliseconds(20);
+
+bool InFilter(UINT message, UINT first, UINT last) {
+    return (first == 0 && last == 0) || (message >= first && message <= last);
+}
+
+} // namespace
+
+std::shared_ptr<ThreadQueue> ThreadQueue::Current() {
+    if (!holder.queue) {
+        holder.queue = std::make_shared<ThreadQueue>(std::this_thread::get_id());
+    }
+    return holder.queue;
+}
+
+void ThreadQueue::Notify() {
+    ++generation_;
+    changed_.notify_all();
+}
+
+bool ThreadQueue::Alive() {
+    std::lock_guard lock(mutex_);
+    return alive_;
+}
+
+bool ThreadQueue::Post(const MSG& message) {
+    std::lock_guard lock(mutex_);
+    if (!alive_) {
+        return false;
+    }
+    posted_.push_back(message);
+    Notify();
+    return true;
+}
+
+void ThreadQueue::PostQuit(int exitCode) {
+    std::lock_guard lock(mutex_);
+    quit_ = exitCode;
+    Notify();
+}
+
+bool ThreadQueue::DeliverSend(const std::shared_ptr<SentMessage>& sent) {
+    std::lock_guard lock(mutex_);
+    if (!alive_) {
+        return false;
+    }
+    incoming_.push_back(sent);
+    Notify();
+    return true;
+}
+
+void ThreadQueue::Wake() {
+    std::lock_guard lock(mutex_);
+    Notify();
+}
+
+UINT_PTR ThreadQueue::SetTimer(HWND hwnd, UINT_PTR id, clock::Millis period, TIMERPROC proc) {
+    std::lock_guard lock(mutex_);
+    if (hwnd == nullptr && id == 0) {
+        id = ++nextThreadTimer_;
+    }
+    // A period of 0 would make the timer due for ever; the platform's shortest period is 1 ms.
+    period = std::max<clock::Millis>(period, 1);
+    const clock::Millis due = clock::Now() + period;
+    auto it = std::find_if(timers_.begin(), timers_.end(),
+                           [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    if (it != timers_.end()) {
+        it->period = period;
+        it->due = due;
+        it->proc = proc;
+        it->order = ++timerOrder_;
+    } else {
+        timers_.push_back(Timer{hwnd, id, period, due, proc, ++timerOrder_});
+    }
+    Notify();
+    return id == 0 ? 1 : id;
+}
+
+bool ThreadQueue::KillTimer(HWND hwnd, UINT_PTR id) {
+    std::lock_guard lock(mutex_);
+    const auto before = timers_.size();
+    std::erase_if(timers_, [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    return timers_.size() != before;
+}
+
+void ThreadQueue::KillTimersOf(HWND hwnd) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(timers_, [&](const Timer& t) { return t.hwnd == hwnd; });
+}
+
+std::optional<Timer> ThreadQueue::TakeDueTimer(clock::Millis now, HWND filter, UINT first,
+                                               UINT last, bool remove) {
+    std::lock_guard lock(mutex_);
+    if (!InFilter(WM_TIMER, first, last)) {
+        return std::nullopt;
+    }
+    Timer* best = nullptr;
+    for (Timer& t : timers_) {
+        if (t.due > now || (filter != nullptr && t.hwnd != filter)) {
+            continue;
+        }
+        if (best == nullptr || t.due < best->due || (t.due == best->due && t.order < best->order)) {
+            best = &t;
+        }
+    }
+    if (best == nullptr) {
+        return std::nullopt;
+    }
+    const Timer fired = *best;
+    if (!remove) {
+        return fired;
+    }
+    // One WM_TIMER however many periods passed; the next one a full period from now.
+    best->due = now + best->period;
+    best->order = ++timerOrder_;
+    return fired;
+}
+
+clock::Millis ThreadQueue::NextTimerDue() {
+    std::lock_guard lock(mutex_);
+    clock::Millis next = clock::kForever;
+    for (const Timer& t : timers_) {
+        next = std::min(next, t.due);
+    }
+    return next;
+}
+
+std::optional<MSG> ThreadQueue::TakePosted(HWND filter, UINT first, UINT last, bool remove) {
+    std::lock_guard lock(mutex_);
+    for (auto it = posted_.begin(); it != posted_.end(); ++it) {
+        if ((filter != nullptr && it->hwnd != filter) || !InFilter(it->message, first, last)) {
+            continue;
+        }
+        MSG found = *it;
+        if (remove) {
+            posted_.erase(it);
+        }
+        return found;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> ThreadQueue::TakeQuit(bool remove) {
+    std::lock_guard lock(mutex_);
+    auto quit = quit_;
+    if (remove) {
+        quit_.reset();
+    }
+    return quit;
+}
+
+bool ThreadQueue::AnswerSends() {
+    bool any = false;
+    for (;;) {
+        std::shared_ptr<SentMessage> sent;
+        {
+            std::lock_guard lock(mutex_);
+            if (incoming_.empty()) {
+                return any;
+            }
+            sent = incoming_.front();
+            incoming_.pop_front();
+        }
+        any = true;
+        const LRESULT result = CallWindow(sent->hwnd, sent->message, sent->wParam, sent->lParam);
+        sent->sender->Complete(sent, result);
+    }
+}
+
+void ThreadQueue::ForgetWindow(HWND hwnd) {
+    std::deque<std::shared_ptr<SentMessage>> orphaned;
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(posted_, [&](const MSG& m) { return m.hwnd == hwnd; });
+        std::erase_if(timers_, [&](const Timer& t) { return t.hwnd == hwnd; });
+        for (auto it = incoming_.begin(); it != incoming_.end();) {
+            if ((*it)->hwnd == hwnd) {
+                orphaned.push_back(*it);
+                it = incoming_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const auto& sent : orphaned) {
+        sent->sender->Complete(sent, 0);
+    }
+}
+
+uint64_t ThreadQueue::Generation() {
+    std::lock_guard lock(mutex_);
+    return generation_;
+}
+
+void ThreadQueue::WaitForChange(uint64_t seen, clock::Millis deadline) {
+    std::unique_lock lock(mutex_);
+    clock::WaitUntil(lock, changed_, deadline, [&] { return generation_ != seen; });
+}
+
+LRESULT ThreadQueue::WaitForAnswer(const std::shared_ptr<SentMessage>& sent) {
+    for (;;) {
+        AnswerSends();
+        std::unique_lock lock(mutex_);
+        if (sent->done) {
+            return sent->result;
+        }
+        if (!incoming_.empty()) {
+            continue;
+        }
+        changed_.wait_for(lock, kTerminationPoll);
+        if (sent->done) {
+            return sent->result;
+        }
+        lock.unlock();
+        CheckTerminated();
+    }
+}
+
+void ThreadQueue::Complete(const std::shared_ptr<SentMessage>& sent, LRESULT result) {
+    std::lock_guard lock(mutex_);
+    sent->result = result;
+    sent->done = true;
+    Notify();
+}
+
+void ThreadQueue::Close() {
+    std::deque<std::shared_ptr<SentMessage>> pending;
+    {
+        std::lock_guard lock(mutex_);
+        alive_ = false;
+        pending.swap(incoming_);
+        posted_.clear();
+        timers_.clear();
+        Notify();
+    }
+    for (const auto& sent : pending) {
+        sent->sender->Complete(sent, 0);
+    }
+}
+
+void ThreadQueue::Clear() {
+    std::lock_guard lock(mutex_);
+    posted_.clear();
+    timers_.clear();
+    quit_.reset();
+}
+
+} // namespace platform::ui

@@ -1,0 +1,117 @@
+// The message queue of one thread: posted messages, WM_QUIT, timers, and the messages other
+// threads send to this thread's windows while they wait for the answer.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <windows.h>
+
+#include "platform/clock.h"
+
+namespace platform::ui {
+
+class ThreadQueue;
+
+// A message sent from another thread: the sender waits until `done`, answering messages sent to
+// it meanwhile. Guarded by the sender's queue mutex.
+struct SentMessage {
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    LRESULT result = 0;
+    bool done = false;
+    std::shared_ptr<ThreadQueue> sender;
+};
+
+struct Timer {
+    HWND hwnd = nullptr;
+    UINT_PTR id = 0;
+    clock::Millis period = 0;
+    clock::Millis due = 0;
+    TIMERPROC proc = nullptr;
+    uint64_t order = 0; // ties between timers due at once go by when they were set
+};
+
+class ThreadQueue {
+public:
+    // The queue of the calling thread, made on first use.
+    static std::shared_ptr<ThreadQueue> Current();
+
+    std::thread::id Owner() const { return owner_; }
+
+    // False once the thread has ended: messages to it are refused, sends answered with 0.
+    bool Alive();
+
+    bool Post(const MSG& message);
+    void PostQuit(int exitCode);
+    // Hands a send from another thread to this one; false when the thread has ended.
+    bool DeliverSend(const std::shared_ptr<SentMessage>& sent);
+    // Wakes the thread's wait: a window of the thread got something to paint.
+    void Wake();
+
+    // Timers (thread of this queue only).
+    UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, clock::Millis period, TIMERPROC proc);
+    bool KillTimer(HWND hwnd, UINT_PTR id);
+    void KillTimersOf(HWND hwnd);
+    // The earliest due timer that passes the filter and is due at `now` (rescheduled when
+    // remove); or none.
+    std::optional<Timer> TakeDueTimer(clock::Millis now, HWND filter, UINT first, UINT last,
+                                      bool remove);
+    // When the next timer falls due (clock::kForever when none).
+    clock::Millis NextTimerDue();
+
+    // The next posted message that passes the filter (taken when remove); or none.
+    std::optional<MSG> TakePosted(HWND filter, UINT first, UINT last, bool remove);
+    // WM_QUIT, when PostQuitMessage was called (cleared when remove).
+    std::optional<int> TakeQuit(bool remove);
+    // Answers every pending send made to this thread; true when there was one.
+    bool AnswerSends();
+    // Drops posted messages for a window that is gone and answers sends to it with 0.
+    void ForgetWindow(HWND hwnd);
+
+    // Snapshot of the wake counter, then a wait until it moves on or the clock reaches deadline.
+    uint64_t Generation();
+    void WaitForChange(uint64_t seen, clock::Millis deadline);
+    // Waits until a send of this thread is answered, answering sends made to this thread.
+    LRESULT WaitForAnswer(const std::shared_ptr<SentMessage>& sent);
+
+    // Completes a send of this thread (called by the thread that handled it).
+    void Complete(const std::shared_ptr<SentMessage>& sent, LRESULT result);
+
+    // The thread ends: answer what waits, refuse what comes.
+    void Close();
+
+    // Drops every message, timer and quit request (tests start from a clean queue).
+    void Clear();
+
+    explicit ThreadQueue(std::thread::id owner) : owner_(owner) {}
+
+private:
+    void Notify(); // with mutex_ held
+
+    const std::thread::id owner_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    uint64_t generation_ = 0;
+    bool alive_ = true;
+    std::deque<MSG> posted_;
+    std::optional<int> quit_;
+    std::deque<std::shared_ptr<SentMessage>> incoming_;
+    std::vector<Timer> timers_;
+    uint64_t timerOrder_ = 0;
+    UINT_PTR nextThreadTimer_ = 0x7F00;
+};
+
+// Runs a send on the current thread: calls the window procedure of hwnd. Defined by the window
+// manager; used by the queue to answer sends from other threads.
+LRESULT CallWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+} // namespace platform::ui
