@@ -26,9 +26,10 @@ FontLibrary::FontLibrary() {
     FT_Init_FreeType(&library_);
 }
 
-// Fonts cached in other static objects may outlive this one and still close their faces, so the
-// library stays open until the process ends.
-FontLibrary::~FontLibrary() = default;
+// Fonts cached in other static objects may outlive this one and still close their faces, so
+// FreeType stays open until the process ends. Nothing asks fontconfig after this point: its
+// configuration is released, so leak checkers see a clean exit.
+FontLibrary::~FontLibrary() { FcFini(); }
 
 std::optional<FaceMatch> FontLibrary::MatchFamily(const std::u16string& family,
                                                   const FontRequest& request, bool requireFamily) {
