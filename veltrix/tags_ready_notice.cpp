@@ -2,6 +2,10 @@
 
 #include "shared/headunit_interface.h"
 
-// UNFINISHED: the platform has no windows yet (FindWindowW, IsWindow, PostMessageW). Until it
-// does, no audio player window can exist, so there is nobody to post WM_TAGS_READY to.
-void NotifyTagsReady() {}
+void NotifyTagsReady() {
+    HWND player = FindWindowW(CLASS_AUDIO_PLAYER, NULL);
+    if (player == NULL || !IsWindow(player)) {
+        return;
+    }
+    PostMessageW(player, WM_TAGS_READY, 0, 0);
+}
