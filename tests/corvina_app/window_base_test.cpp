@@ -8,6 +8,7 @@
 #include "corvina/app/window_base.h"
 #include "platform/clock.h"
 #include "platform/program.h"
+#include "platform/resources.h"
 #include "platform/ui_test.h"
 
 namespace {
@@ -180,6 +181,38 @@ TEST_F(WindowBaseTest, TheShapeLetsTheWindowBehindShowAndReceiveThePen) {
     platform::ui::PumpFor(0);
     EXPECT_EQ(std::count(behindMessages.begin(), behindMessages.end(), UINT(WM_LBUTTONDOWN)), 1);
     EXPECT_EQ(std::count(messages.begin(), messages.end(), UINT(WM_LBUTTONDOWN)), 1);
+}
+
+TEST_F(WindowBaseTest, TheProgramsBitmapsAndIconLoadFromItsResources) {
+    const HINSTANCE self = platform::ProgramInstance();
+    HRSRC found = FindResourceW(self, MAKEINTRESOURCEW(147), RT_BITMAP);
+    ASSERT_NE(found, nullptr);
+    const auto* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(self, found)));
+    auto decoded = platform::resources::DecodeBmp({bytes, SizeofResource(self, found)});
+    ASSERT_TRUE(decoded.has_value());
+
+    HBITMAP bitmap = LoadBitmapW(self, MAKEINTRESOURCEW(147));
+    ASSERT_NE(bitmap, nullptr);
+    BITMAP info{};
+    GetObjectW(bitmap, sizeof info, &info);
+    EXPECT_EQ(info.bmWidth, decoded->Width());
+    EXPECT_EQ(info.bmHeight, decoded->Height());
+    HDC dc = CreateCompatibleDC(NULL);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const int x = decoded->Width() / 2;
+    const int y = decoded->Height() / 3;
+    const platform::Pixel p = decoded->At(x, y);
+    EXPECT_EQ(GetPixel(dc, x, y), RGB(platform::RedOf(p), platform::GreenOf(p), platform::BlueOf(p)));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    EXPECT_EQ(LoadBitmapW(self, MAKEINTRESOURCEW(154)), nullptr); // not in the skin
+
+    HICON icon = LoadIconW(self, MAKEINTRESOURCEW(101));
+    EXPECT_NE(icon, nullptr);
+    EXPECT_EQ(LoadIconW(self, MAKEINTRESOURCEW(101)), icon); // loaded icons are shared
+    EXPECT_EQ(LoadIconW(self, MAKEINTRESOURCEW(102)), nullptr);
+    EXPECT_NE(LoadCursorW(NULL, IDC_ARROW), nullptr);
 }
 
 } // namespace

@@ -170,7 +170,8 @@ BOOL DestroyWindow(HWND hwnd) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
         }
-        if (w->queue && w->queue->Owner() != std::this_thread::get_id()) {
+        // Only the window's thread destroys it, unless that thread has ended and left it behind.
+        if (w->queue && w->queue->Owner() != std::this_thread::get_id() && w->queue->Alive()) {
             SetLastError(ERROR_ACCESS_DENIED);
             return FALSE;
         }
