@@ -15,7 +15,7 @@ inline void Put32(std::vector<uint8_t>& out, uint32_t v) {
     Put16(out, v >> 16);
 }
 
-struct BmpSpec {
+struct BmpLayout {
     int width = 0;
     int height = 0;       // rows; stored negative when topDown
     int bitCount = 8;     // 8 or 24
@@ -28,44 +28,44 @@ struct BmpSpec {
     uint32_t gapBeforePixels = 0;        // extra bytes between palette and pixels (file form)
 };
 
-inline std::vector<uint8_t> MakeBmp(const BmpSpec& spec) {
-    const size_t stride = ((size_t(spec.width) * size_t(spec.bitCount) + 31) / 32) * 4;
-    const size_t paletteBytes = spec.palette.size() * 4;
-    const size_t headerBytes = (spec.fileHeader ? 14 : 0) + 40;
-    const size_t pixelsAt = headerBytes + paletteBytes + spec.gapBeforePixels;
+inline std::vector<uint8_t> MakeBmp(const BmpLayout& layout) {
+    const size_t stride = ((size_t(layout.width) * size_t(layout.bitCount) + 31) / 32) * 4;
+    const size_t paletteBytes = layout.palette.size() * 4;
+    const size_t headerBytes = (layout.fileHeader ? 14 : 0) + 40;
+    const size_t pixelsAt = headerBytes + paletteBytes + layout.gapBeforePixels;
     std::vector<uint8_t> out;
-    if (spec.fileHeader) {
+    if (layout.fileHeader) {
         out.push_back('B');
         out.push_back('M');
-        Put32(out, uint32_t(pixelsAt + stride * size_t(spec.height)));
+        Put32(out, uint32_t(pixelsAt + stride * size_t(layout.height)));
         Put32(out, 0);
         Put32(out, uint32_t(pixelsAt));
     }
     Put32(out, 40);
-    Put32(out, uint32_t(spec.width));
-    Put32(out, uint32_t(spec.topDown ? -spec.height : spec.height));
-    Put16(out, spec.planes);
-    Put16(out, uint32_t(spec.bitCount));
-    Put32(out, spec.compression);
-    Put32(out, uint32_t(stride * size_t(spec.height)));
+    Put32(out, uint32_t(layout.width));
+    Put32(out, uint32_t(layout.topDown ? -layout.height : layout.height));
+    Put16(out, layout.planes);
+    Put16(out, uint32_t(layout.bitCount));
+    Put32(out, layout.compression);
+    Put32(out, uint32_t(stride * size_t(layout.height)));
     Put32(out, 2835);
     Put32(out, 2835);
-    Put32(out, uint32_t(spec.palette.size()));
+    Put32(out, uint32_t(layout.palette.size()));
     Put32(out, 0);
-    for (uint32_t c : spec.palette) {
+    for (uint32_t c : layout.palette) {
         out.push_back(uint8_t(c));
         out.push_back(uint8_t(c >> 8));
         out.push_back(uint8_t(c >> 16));
         out.push_back(0);
     }
-    out.resize(out.size() + spec.gapBeforePixels, 0xEE);
-    for (int row = 0; row < spec.height; ++row) {
+    out.resize(out.size() + layout.gapBeforePixels, 0xEE);
+    for (int row = 0; row < layout.height; ++row) {
         // Bottom-up files store the last row first.
-        const int y = spec.topDown ? row : spec.height - 1 - row;
+        const int y = layout.topDown ? row : layout.height - 1 - row;
         const size_t start = out.size();
-        for (int x = 0; x < spec.width; ++x) {
-            const uint32_t v = spec.pixels[size_t(y) * size_t(spec.width) + size_t(x)];
-            if (spec.bitCount == 8) {
+        for (int x = 0; x < layout.width; ++x) {
+            const uint32_t v = layout.pixels[size_t(y) * size_t(layout.width) + size_t(x)];
+            if (layout.bitCount == 8) {
                 out.push_back(uint8_t(v));
             } else {
                 out.push_back(uint8_t(v));
@@ -79,8 +79,8 @@ inline std::vector<uint8_t> MakeBmp(const BmpSpec& spec) {
 }
 
 // A 3 x 2 bitmap with a 3-colour palette: red green blue / blue magenta red.
-inline BmpSpec Small8() {
-    BmpSpec s;
+inline BmpLayout Small8() {
+    BmpLayout s;
     s.width = 3;
     s.height = 2;
     s.palette = {0xFF0000, 0x00FF00, 0x0000FF, 0xFF00FF};
@@ -89,8 +89,8 @@ inline BmpSpec Small8() {
 }
 
 // A 3 x 2 24-bit bitmap (rows of 9 bytes padded to 12).
-inline BmpSpec Small24() {
-    BmpSpec s;
+inline BmpLayout Small24() {
+    BmpLayout s;
     s.width = 3;
     s.height = 2;
     s.bitCount = 24;

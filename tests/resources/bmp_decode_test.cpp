@@ -8,17 +8,17 @@
 namespace {
 
 using platform::resources::DecodeBmp;
-using resources_test::BmpSpec;
+using resources_test::BmpLayout;
 using resources_test::MakeBmp;
 
-// The pixels a spec describes, as the decoder must produce them.
-std::vector<uint32_t> Expected(const BmpSpec& spec) {
-    if (spec.bitCount == 24) {
-        return spec.pixels;
+// The pixels a layout describes, as the decoder must produce them.
+std::vector<uint32_t> Expected(const BmpLayout& layout) {
+    if (layout.bitCount == 24) {
+        return layout.pixels;
     }
     std::vector<uint32_t> out;
-    for (uint32_t index : spec.pixels) {
-        out.push_back(index < spec.palette.size() ? spec.palette[index] : 0);
+    for (uint32_t index : layout.pixels) {
+        out.push_back(index < layout.palette.size() ? layout.palette[index] : 0);
     }
     return out;
 }
@@ -26,39 +26,39 @@ std::vector<uint32_t> Expected(const BmpSpec& spec) {
 TEST(DecodeBmp, DecodesEveryLayout) {
     struct Case {
         const char* what;
-        BmpSpec spec;
+        BmpLayout layout;
     };
     std::vector<Case> cases;
     cases.push_back({"8-bit bottom-up", resources_test::Small8()});
-    BmpSpec topDown8 = resources_test::Small8();
+    BmpLayout topDown8 = resources_test::Small8();
     topDown8.topDown = true;
     cases.push_back({"8-bit top-down", topDown8});
     cases.push_back({"24-bit bottom-up, padded rows", resources_test::Small24()});
-    BmpSpec topDown24 = resources_test::Small24();
+    BmpLayout topDown24 = resources_test::Small24();
     topDown24.topDown = true;
     cases.push_back({"24-bit top-down", topDown24});
-    BmpSpec dib8 = resources_test::Small8();
+    BmpLayout dib8 = resources_test::Small8();
     dib8.fileHeader = false;
     cases.push_back({"8-bit packed DIB", dib8});
-    BmpSpec dib24 = resources_test::Small24();
+    BmpLayout dib24 = resources_test::Small24();
     dib24.fileHeader = false;
     cases.push_back({"24-bit packed DIB", dib24});
-    BmpSpec gap = resources_test::Small8();
+    BmpLayout gap = resources_test::Small8();
     gap.gapBeforePixels = 6;
     cases.push_back({"pixels after a gap", gap});
-    BmpSpec shortPalette = resources_test::Small8();
+    BmpLayout shortPalette = resources_test::Small8();
     shortPalette.pixels = {0, 1, 2, 3, 200, 0}; // 200 is past the palette: black
     cases.push_back({"index past the palette", shortPalette});
 
     for (const Case& c : cases) {
-        auto surface = DecodeBmp(MakeBmp(c.spec));
+        auto surface = DecodeBmp(MakeBmp(c.layout));
         ASSERT_TRUE(surface.has_value()) << c.what;
-        ASSERT_EQ(surface->Width(), c.spec.width) << c.what;
-        ASSERT_EQ(surface->Height(), c.spec.height) << c.what;
-        const auto expected = Expected(c.spec);
-        for (int y = 0; y < c.spec.height; ++y) {
-            for (int x = 0; x < c.spec.width; ++x) {
-                EXPECT_EQ(surface->At(x, y), expected[size_t(y * c.spec.width + x)])
+        ASSERT_EQ(surface->Width(), c.layout.width) << c.what;
+        ASSERT_EQ(surface->Height(), c.layout.height) << c.what;
+        const auto expected = Expected(c.layout);
+        for (int y = 0; y < c.layout.height; ++y) {
+            for (int x = 0; x < c.layout.width; ++x) {
+                EXPECT_EQ(surface->At(x, y), expected[size_t(y * c.layout.width + x)])
                     << c.what << " at " << x << "," << y;
             }
         }
@@ -66,14 +66,14 @@ TEST(DecodeBmp, DecodesEveryLayout) {
 }
 
 TEST(DecodeBmp, RefusesTruncatedFiles) {
-    for (const BmpSpec& spec : {resources_test::Small8(), resources_test::Small24()}) {
-        const auto bytes = MakeBmp(spec);
+    for (const BmpLayout& layout : {resources_test::Small8(), resources_test::Small24()}) {
+        const auto bytes = MakeBmp(layout);
         ASSERT_TRUE(DecodeBmp(bytes).has_value());
         for (size_t size = 0; size < bytes.size(); ++size) {
             // The 24-bit file's last row ends in padding that no pixel needs, but the row is
             // still part of the file.
             EXPECT_FALSE(DecodeBmp(std::span(bytes.data(), size)).has_value())
-                << spec.bitCount << "-bit cut to " << size;
+                << layout.bitCount << "-bit cut to " << size;
         }
     }
 }
