@@ -148,7 +148,6 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
 BOOL DeleteObject(HGDIOBJ object);
 HGDIOBJ GetStockObject(int index);
 int GetObjectW(HGDIOBJ object, int size, LPVOID buffer);
-#define GetObject GetObjectW
 DWORD GetObjectType(HGDIOBJ object);
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT previous);
 BOOL GetViewportOrgEx(HDC hdc, LPPOINT origin);
@@ -163,7 +162,6 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
 // Bitmaps and copies.
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
 HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
-#define LoadBitmap LoadBitmapW
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSource, int ySource,
             DWORD rop);
 // Colour-keyed copy, scaled when the sizes differ: source pixels equal to the key are left out.
@@ -176,9 +174,7 @@ HBRUSH CreateSolidBrush(COLORREF color);
 
 // Fonts and text.
 HFONT CreateFontIndirectW(const LOGFONTW* font);
-#define CreateFontIndirect CreateFontIndirectW
 int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format);
-#define DrawText DrawTextW
 BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExtent, LPINT fit,
                            LPINT partialWidths, LPSIZE size);
 BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, LPSIZE size);

@@ -1,4 +1,6 @@
 // Window-manager part of the Windows CE API: classes, windows, messages, timers, input, painting.
+// Only the wide (W) names exist: the programs use them, and unsuffixed macros such as FindWindow
+// would rename any C++ name they meet.
 #pragma once
 
 #include "win/gdi.h"
@@ -163,22 +165,17 @@ typedef struct tagCOPYDATASTRUCT {
 
 // Classes and windows.
 ATOM RegisterClassW(const WNDCLASSW* windowClass);
-#define RegisterClass RegisterClassW
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID parameter);
-#define CreateWindowEx CreateWindowExW
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-#define DefWindowProc DefWindowProcW
 LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL DestroyWindow(HWND hwnd);
 // The window longs are pointer-sized on this platform, so that GWL_USERDATA can hold an object
 // pointer as it does on the head unit's 32-bit processor.
 LONG_PTR SetWindowLongW(HWND hwnd, int index, LONG_PTR value);
 LONG_PTR GetWindowLongW(HWND hwnd, int index);
-#define SetWindowLong SetWindowLongW
-#define GetWindowLong GetWindowLongW
 #define SetWindowLongPtrW SetWindowLongW
 #define GetWindowLongPtrW GetWindowLongW
 BOOL ShowWindow(HWND hwnd, int command);
@@ -189,7 +186,6 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL SetForegroundWindow(HWND hwnd);
 HWND GetForegroundWindow();
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
-#define FindWindow FindWindowW
 HWND GetParent(HWND hwnd);
 int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw);
 HWND SetFocus(HWND hwnd);
@@ -203,18 +199,13 @@ BOOL ClientToScreen(HWND hwnd, LPPOINT point);
 
 // Messages.
 BOOL GetMessageW(LPMSG message, HWND hwnd, UINT first, UINT last);
-#define GetMessage GetMessageW
 BOOL PeekMessageW(LPMSG message, HWND hwnd, UINT first, UINT last, UINT remove);
 BOOL TranslateMessage(const MSG* message);
 LRESULT DispatchMessageW(const MSG* message);
-#define DispatchMessage DispatchMessageW
 BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-#define PostMessage PostMessageW
 LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-#define SendMessage SendMessageW
 void PostQuitMessage(int exitCode);
 UINT RegisterWindowMessageW(LPCWSTR name);
-#define RegisterWindowMessage RegisterWindowMessageW
 
 // Timers.
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT milliseconds, TIMERPROC proc);
@@ -242,6 +233,4 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
 
 // Icons and cursors.
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
-#define LoadIcon LoadIconW
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
-#define LoadCursor LoadCursorW
