@@ -39,6 +39,7 @@ bool BuildContainer(const std::vector<ManifestItem>& items, std::vector<uint8_t>
         }
         switch (item.kind) {
         case ManifestItem::Kind::Bitmap:
+            // Kept as the whole file (LoadBitmapW, its one reader, takes files and packed DIBs).
             // The program decodes it when it loads it: a broken bitmap fails the build instead.
             if (!platform::resources::DecodeBmp(bytes)) {
                 return fail("not an 8-bit or 24-bit uncompressed BMP");

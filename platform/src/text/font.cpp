@@ -29,7 +29,10 @@ FontKey KeyOf(const FontRequest& request) {
 
 class FontCache {
 public:
-    std::shared_ptr<const Font> Open(const FontRequest& request) {
+    std::shared_ptr<const Font> Open(const FontRequest& asked) {
+        // Weight 0 is LOGFONT's "don't care": the normal weight, the same font as 400.
+        FontRequest request = asked;
+        request.weight = request.weight <= 0 ? 400 : std::min(request.weight, 1000);
         const FontKey key = KeyOf(request);
         std::lock_guard lock(mutex_);
         if (auto it = fonts_.find(key); it != fonts_.end()) {
