@@ -10,7 +10,7 @@ build_packages=(
     clang libclang-rt-14-dev
     xvfb xauth
 )
-bench_packages=(hyperfine ffmpeg python3-mutagen time)
+bench_packages=(hyperfine ffmpeg python3-mutagen time strace)
 
 case "${1:-build}" in
     build) wanted=("${build_packages[@]}") ;;

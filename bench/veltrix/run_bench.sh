@@ -68,13 +68,14 @@ peaks = dict(zip(["veltrix", "ffprobe", "mutagen-inspect"], map(int, sys.argv[2:
 reads = dict(zip(["veltrix", "ffprobe", "mutagen-inspect"], map(int, sys.argv[5:8])))
 size = int(sys.argv[8])
 base = times["veltrix"]["mean"]
-print("\n| program | mean wall time | veltrix / program | peak memory | bytes read from the file |")
-print("|---|---|---|---|---|")
+cpu = {name: r["user"] + r["system"] for name, r in times.items()}
+print("\n| program | mean wall time | veltrix / program, wall | mean CPU time | veltrix / program, CPU | peak memory | bytes read from the file |")
+print("|---|---|---|---|---|---|---|")
 for name in ["veltrix", "ffprobe", "mutagen-inspect"]:
     mean = times[name]["mean"]
-    print("| %s | %.2f ms ± %.2f | %.3f | %.1f MiB | %d (%.2f%% of %d) |" % (
-        name, mean * 1000, times[name]["stddev"] * 1000, base / mean, peaks[name] / 1024,
-        reads[name], 100.0 * reads[name] / size, size))
+    print("| %s | %.2f ms ± %.2f | %.3f | %.2f ms | %.3f | %.1f MiB | %d (%.2f%% of %d) |" % (
+        name, mean * 1000, times[name]["stddev"] * 1000, base / mean, cpu[name] * 1000,
+        cpu["veltrix"] / cpu[name], peaks[name] / 1024, reads[name], 100.0 * reads[name] / size, size))
 ok = base / times["ffprobe"]["mean"] < 0.1 and peaks["veltrix"] < 4096
 print("\ngoal (under a tenth of ffprobe's time, under 4 MiB peak): %s" % ("met" if ok else "NOT met"))
 PY
