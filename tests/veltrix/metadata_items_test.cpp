@@ -116,7 +116,7 @@ TEST(MetadataItems, NothingIsPrintedWithoutAnOpenInput) {
     harness.Root().WriteFile(kInputPath, Ftyp() + Atom("moov", UserDataWithItems(Atom("\xA9nam", Text("x")))));
     ResetVeltrix();
     RunPass(PASS_ARTWORK, kInputDevicePath); // scans and closes the input again
-    PrintItemValue(6);
+    PrintItemValue(7); // the value "x" of the item
     EXPECT_EQ(harness.Out(), "");
 }
 
