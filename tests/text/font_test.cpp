@@ -51,7 +51,10 @@ TEST(Font, FacesFallBackToTheSystemFace) {
 TEST(Font, EqualRequestsShareOneFont) {
     EXPECT_EQ(Open(24).get(), Open(24).get());
     EXPECT_EQ(Open(24, 400, u"DejaVu Sans").get(), Open(24, 400, u"DEJAVU SANS").get());
-    EXPECT_EQ(Open(24, 0).get(), Open(24, 400).get()); // weight 0: don't care
+    // Weights snap to normal and bold; 0 is LOGFONT's "don't care".
+    EXPECT_EQ(Open(24, 0).get(), Open(24, 400).get());
+    EXPECT_EQ(Open(24, 300).get(), Open(24, 400).get());
+    EXPECT_EQ(Open(24, 800).get(), Open(24, 700).get());
     EXPECT_NE(Open(24).get(), Open(26).get());
     EXPECT_NE(Open(24).get(), Open(24, 700).get());
     EXPECT_NE(Open(24).get(), Open(24, 400, u"", true).get());

@@ -103,6 +103,29 @@ TEST(TextDrawing, TextPartlyOffTheSurfaceIsCut) {
     }
 }
 
+TEST(TextDrawing, ItalicLeansTheSameAdvances) {
+    auto upright = Font::Open({u"", 48, 400, false});
+    auto italic = Font::Open({u"", 48, 400, true});
+    EXPECT_EQ(italic->FaceName(), upright->FaceName());
+    EXPECT_EQ(italic->TextWidth(u"Music"), upright->TextWidth(u"Music"));
+    Surface a(100, 80, kBackground);
+    Surface b(100, 80, kBackground);
+    upright->Draw(a, Region({0, 0, 100, 80}), 10, 60, u"l", kInk);
+    italic->Draw(b, Region({0, 0, 100, 80}), 10, 60, u"l", kInk);
+    // The stem of an "l" leans right: its top row starts further right than the upright one.
+    auto firstInkInRow = [](const Surface& s, int y) {
+        for (int x = 0; x < s.Width(); ++x) {
+            if (s.At(x, y) != kBackground) {
+                return x;
+            }
+        }
+        return -1;
+    };
+    const int top = 60 - upright->Ascent() + 8;
+    ASSERT_GE(firstInkInRow(a, top), 0);
+    EXPECT_GT(firstInkInRow(b, top), firstInkInRow(a, top) + 2);
+}
+
 TEST(TextDrawing, MissingGlyphsDrawABox) {
     Surface s(100, 80, kBackground);
     auto font = Font48();

@@ -30,9 +30,10 @@ FontKey KeyOf(const FontRequest& request) {
 class FontCache {
 public:
     std::shared_ptr<const Font> Open(const FontRequest& asked) {
-        // Weight 0 is LOGFONT's "don't care": the normal weight, the same font as 400.
+        // Weights snap to normal or bold (0, LOGFONT's "don't care", is normal), so requests that
+        // draw alike share one font.
         FontRequest request = asked;
-        request.weight = request.weight <= 0 ? 400 : std::min(request.weight, 1000);
+        request.weight = request.weight >= 600 ? 700 : 400;
         const FontKey key = KeyOf(request);
         std::lock_guard lock(mutex_);
         if (auto it = fonts_.find(key); it != fonts_.end()) {

@@ -10,8 +10,9 @@ namespace platform::text {
 
 namespace {
 
-// fontconfig's weights and slants of the matched file, to tell whether the file itself is bold or
-// slanted or whether the glyphs must be made so.
+// Weights snap to regular or bold and italics are always slanted from the upright glyphs, so that
+// the faces a machine may have beyond fonts-dejavu-core (light, condensed and oblique files) never
+// change how text looks or measures.
 constexpr int kBoldFrom = 600;
 
 } // namespace
@@ -39,8 +40,10 @@ std::optional<FaceMatch> FontLibrary::MatchFamily(const std::u16string& family,
         return std::nullopt;
     }
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(wanted.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(request.weight));
-    FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    const bool bold = request.weight >= kBoldFrom;
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_NORMAL);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
@@ -76,11 +79,9 @@ std::optional<FaceMatch> FontLibrary::MatchFamily(const std::u16string& family,
             FcPatternGetInteger(match, FC_INDEX, 0, &m.index);
             m.family = firstFamily;
             int weight = FC_WEIGHT_REGULAR;
-            int slant = FC_SLANT_ROMAN;
             FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-            FcPatternGetInteger(match, FC_SLANT, 0, &slant);
-            m.emboldenGlyphs = request.weight >= kBoldFrom && FcWeightToOpenType(weight) < kBoldFrom;
-            m.slantGlyphs = request.italic && slant == FC_SLANT_ROMAN;
+            m.emboldenGlyphs = bold && weight < FC_WEIGHT_DEMIBOLD;
+            m.slantGlyphs = request.italic;
             found = std::move(m);
         }
     }
