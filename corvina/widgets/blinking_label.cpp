@@ -1,0 +1,61 @@
+#include "corvina/widgets/blinking_label.h"
+
+#include "corvina/widgets/blit_bitmap.h"
+
+BlinkingLabel::BlinkingLabel() : parent(NULL), timerId(-1), visible(FALSE) {
+    text[0] = 0;
+    SetRect(&rect, 0, 0, 0, 0);
+}
+
+BlinkingLabel::~BlinkingLabel() { Stop(); }
+
+BOOL BlinkingLabel::Create(int labelTimerId, const RECT* labelRect, HWND parentWindow) {
+    timerId = labelTimerId;
+    if (labelRect != NULL) {
+        rect = *labelRect;
+    }
+    parent = parentWindow;
+    return TRUE;
+}
+
+void BlinkingLabel::Start() {
+    KillTimer(parent, static_cast<UINT_PTR>(timerId));
+    visible = FALSE;
+    InvalidateRect(parent, &rect, FALSE);
+    visible = TRUE;
+    InvalidateRect(parent, &rect, FALSE);
+    UpdateWindow(parent);
+    SetTimer(parent, static_cast<UINT_PTR>(timerId), BLINK_PERIOD, NULL);
+}
+
+void BlinkingLabel::Stop() {
+    KillTimer(parent, static_cast<UINT_PTR>(timerId));
+    visible = FALSE;
+    InvalidateRect(parent, &rect, FALSE);
+}
+
+void BlinkingLabel::OnTimer(UINT_PTR id) {
+    if (id != static_cast<UINT_PTR>(timerId) || !IsWindowVisible(parent)) {
+        return;
+    }
+    visible = !visible;
+    InvalidateRect(parent, &rect, FALSE);
+}
+
+BOOL BlinkingLabel::Draw(HDC hdc, HBITMAP background) {
+    if (!visible || hdc == NULL) {
+        return FALSE;
+    }
+    // The owner writes text directly: the last unit is forced to be the terminator.
+    text[MAX_PATH - 1] = 0;
+    if (text[0] == 0) {
+        return TRUE;
+    }
+    if (background != NULL) {
+        BlitBitmap(hdc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                   background, rect.left, rect.top, FALSE, 0);
+    }
+    RECT area = rect;
+    DrawTextW(hdc, text, -1, &area, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+    return TRUE;
+}
