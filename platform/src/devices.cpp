@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "connected/server_device.h"
 #include "platform/unicode.h"
 
 namespace platform {
@@ -13,7 +14,8 @@ namespace {
 struct Registry {
     std::mutex mutex;
     std::map<std::u16string, DeviceFactory> factories; // keyed by the folded name
-    DeviceResolver resolver;
+    // Names without a registration go to the display server's devices when a server runs.
+    DeviceResolver resolver = connected::ResolveServerDevice;
 };
 
 Registry& TheRegistry() {

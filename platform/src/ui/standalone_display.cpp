@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "connected/connected_display.h"
 #include "window_manager.h"
 
 namespace platform::ui {
@@ -19,7 +20,14 @@ DisplayBackend& Display() {
     auto& display = Installed();
     static std::once_flag once;
     std::call_once(once, [&] {
-        if (!display) {
+        if (display) {
+            return;
+        }
+        // Connected when a display server is found (HEADUNIT_DISPLAY or the runtime folder's
+        // socket), standalone otherwise.
+        if (auto server = connected::TheServer()) {
+            display = std::make_unique<connected::ConnectedDisplay>(std::move(server));
+        } else {
             display = std::make_unique<StandaloneDisplay>();
         }
     });

@@ -188,7 +188,7 @@ bool ThreadQueue::AnswerSends() {
         }
         any = true;
         const LRESULT result = CallWindow(sent->hwnd, sent->message, sent->wParam, sent->lParam);
-        sent->sender->Complete(sent, result);
+        FinishSend(sent, result);
     }
 }
 
@@ -208,7 +208,7 @@ void ThreadQueue::ForgetWindow(HWND hwnd) {
         }
     }
     for (const auto& sent : orphaned) {
-        sent->sender->Complete(sent, 0);
+        FinishSend(sent, 0);
     }
 }
 
@@ -241,11 +241,20 @@ LRESULT ThreadQueue::WaitForAnswer(const std::shared_ptr<SentMessage>& sent) {
     }
 }
 
-void ThreadQueue::Complete(const std::shared_ptr<SentMessage>& sent, LRESULT result) {
+void ThreadQueue::Complete(const std::shared_ptr<SentMessage>& sent, LRESULT result, bool failed) {
     std::lock_guard lock(mutex_);
     sent->result = result;
+    sent->failed = failed;
     sent->done = true;
     Notify();
+}
+
+void FinishSend(const std::shared_ptr<SentMessage>& sent, LRESULT result) {
+    if (sent->answer) {
+        sent->answer(result);
+    } else if (sent->sender) {
+        sent->sender->Complete(sent, result);
+    }
 }
 
 void ThreadQueue::Close() {
@@ -259,7 +268,7 @@ void ThreadQueue::Close() {
         Notify();
     }
     for (const auto& sent : pending) {
-        sent->sender->Complete(sent, 0);
+        FinishSend(sent, 0);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,8 +29,17 @@ struct SentMessage {
     LPARAM lParam = 0;
     LRESULT result = 0;
     bool done = false;
+    // The send never reached a window (a send to another process whose connection failed).
+    bool failed = false;
     std::shared_ptr<ThreadQueue> sender;
+    // A send from another process has no sender queue here: its answer travels back through
+    // this function, and lParam may point into payload (a WM_COPYDATA's structure and bytes).
+    std::function<void(LRESULT)> answer;
+    std::shared_ptr<void> payload;
 };
+
+// Hands the result to whoever waits for a send: its sender's queue or the remote answer.
+void FinishSend(const std::shared_ptr<SentMessage>& sent, LRESULT result);
 
 struct Timer {
     HWND hwnd = nullptr;
@@ -83,8 +93,9 @@ public:
     // Waits until a send of this thread is answered, answering sends made to this thread.
     LRESULT WaitForAnswer(const std::shared_ptr<SentMessage>& sent);
 
-    // Completes a send of this thread (called by the thread that handled it).
-    void Complete(const std::shared_ptr<SentMessage>& sent, LRESULT result);
+    // Completes a send of this thread (called by the thread that handled it); failed when the
+    // send never reached a window.
+    void Complete(const std::shared_ptr<SentMessage>& sent, LRESULT result, bool failed = false);
 
     // The thread ends: answer what waits, refuse what comes.
     void Close();

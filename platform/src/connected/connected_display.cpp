@@ -1,0 +1,440 @@
+#include "connected_display.h"
+
+#include "platform/shared_pixels.h"
+#include "ui/window_manager.h"
+
+namespace platform::connected {
+
+using namespace platform::display;
+using platform::ui::SentMessage;
+using platform::ui::ThreadQueue;
+
+namespace {
+
+uint64_t Value(HWND hwnd) { return uint64_t(reinterpret_cast<uintptr_t>(hwnd)); }
+HWND Handle(uint64_t value) { return reinterpret_cast<HWND>(uintptr_t(value)); }
+
+std::u16string_view Bounded(std::u16string_view text) {
+    return text.substr(0, std::min(text.size(), kMaxTextUnits));
+}
+
+// A region that fits a frame: a shape or damage of more rectangles than a frame carries is sent
+// as its bounds (more pixels, never fewer).
+Region Fitting(const Region& region) {
+    if (region.Rects().size() <= kMaxRegionRects) {
+        return region;
+    }
+    return Region(region.Bounds());
+}
+
+// The structure and bytes of a WM_COPYDATA from another process, alive until it is answered.
+struct CopyDataPayload {
+    COPYDATASTRUCT data{};
+    std::vector<uint8_t> bytes;
+};
+
+} // namespace
+
+ConnectedDisplay::ConnectedDisplay(std::shared_ptr<ServerConnection> server)
+    : server_(std::move(server)) {
+    dispatcher_ = std::thread([this] { DispatchLoop(); });
+    server_->SetEventHandler([this](Frame& frame) { OnEvent(frame); });
+}
+
+ConnectedDisplay::~ConnectedDisplay() {
+    server_->SetEventHandler(nullptr);
+    {
+        std::lock_guard lock(taskMutex_);
+        stopping_ = true;
+        taskReady_.notify_all();
+    }
+    dispatcher_.join();
+}
+
+uint32_t ConnectedDisplay::ProcessTag() { return server_->ProcessTag(); }
+
+bool ConnectedDisplay::Own(HWND hwnd) const {
+    return uint32_t(Value(hwnd) >> 32) == server_->ProcessTag();
+}
+
+std::shared_ptr<Surface> ConnectedDisplay::AllocateSurface(HWND hwnd, int width, int height) {
+    UniqueFd fd;
+    auto surface = CreateSharedSurface(width, height, fd);
+    std::lock_guard lock(mutex_);
+    Local& local = windows_[Value(hwnd)];
+    if (!surface) {
+        // An empty window, or one too large to share: drawn here, shown by the server as its
+        // background.
+        local.pendingSurface.Reset();
+        local.surfaceWidth = 0;
+        local.surfaceHeight = 0;
+        return std::make_shared<Surface>(width, height);
+    }
+    local.pendingSurface = std::move(fd);
+    local.surfaceWidth = width;
+    local.surfaceHeight = height;
+    return surface;
+}
+
+void ConnectedDisplay::SendTopLevel(FrameType type, const ui::TopLevelInfo& info, bool newSurface) {
+    UniqueFd fd;
+    int width = 0;
+    int height = 0;
+    if (newSurface) {
+        std::lock_guard lock(mutex_);
+        Local& local = windows_[Value(info.hwnd)];
+        fd = std::move(local.pendingSurface);
+        width = local.surfaceWidth;
+        height = local.surfaceHeight;
+    }
+    FrameWriter frame(type);
+    frame.U64(Value(info.hwnd))
+        .Text(Bounded(info.className))
+        .Text(Bounded(info.title))
+        .RectField(info.rect)
+        .U8(info.visible ? 1 : 0)
+        .U8(info.topmost ? 1 : 0);
+    std::optional<Region> shape;
+    if (info.shape) {
+        shape = Fitting(*info.shape);
+    }
+    frame.OptionalRegion(shape);
+    frame.U8(fd.Valid() ? 1 : 0).I32(width).I32(height);
+    if (fd.Valid()) {
+        const int fds[] = {fd.Get()};
+        server_->Notify(frame, fds);
+    } else {
+        server_->Notify(frame);
+    }
+}
+
+void ConnectedDisplay::TopLevelCreated(const ui::TopLevelInfo& info, std::shared_ptr<Surface> surface) {
+    {
+        std::lock_guard lock(mutex_);
+        // The window manager makes a window on the thread that will own it.
+        windows_[Value(info.hwnd)].queue = ThreadQueue::Current();
+    }
+    SendTopLevel(FrameType::TopLevelCreated, info, surface != nullptr);
+}
+
+void ConnectedDisplay::TopLevelChanged(const ui::TopLevelInfo& info, std::shared_ptr<Surface> surface) {
+    SendTopLevel(FrameType::TopLevelChanged, info, surface != nullptr);
+}
+
+void ConnectedDisplay::TopLevelDestroyed(HWND hwnd) {
+    {
+        std::lock_guard lock(mutex_);
+        windows_.erase(Value(hwnd));
+    }
+    FrameWriter frame(FrameType::TopLevelDestroyed);
+    frame.U64(Value(hwnd));
+    server_->Notify(frame);
+}
+
+bool ConnectedDisplay::Restack(HWND hwnd, HWND insertAfter) {
+    FrameWriter frame(FrameType::Restack);
+    frame.U64(Value(hwnd)).U64(Value(insertAfter));
+    if (Own(hwnd)) {
+        // The server knows every window of this process: nothing to wait for.
+        return server_->Notify(frame);
+    }
+    auto reply = server_->Request(frame);
+    if (!reply) {
+        return false;
+    }
+    FrameReader reader(reply->body);
+    return reader.Bool() && reader.Done();
+}
+
+void ConnectedDisplay::SurfaceDamaged(HWND hwnd, const Region& area) {
+    FrameWriter frame(FrameType::SurfaceDamaged);
+    frame.U64(Value(hwnd)).RegionField(Fitting(area));
+    server_->Notify(frame);
+}
+
+HWND ConnectedDisplay::FindRemoteWindow(std::optional<std::u16string_view> className,
+                                        std::optional<std::u16string_view> title) {
+    FrameWriter frame(FrameType::FindWindow);
+    frame.U8(className ? 1 : 0).Text(className ? Bounded(*className) : std::u16string_view());
+    frame.U8(title ? 1 : 0).Text(title ? Bounded(*title) : std::u16string_view());
+    auto reply = server_->Request(frame);
+    if (!reply) {
+        return nullptr;
+    }
+    FrameReader reader(reply->body);
+    const uint64_t found = reader.U64();
+    return reader.Done() ? Handle(found) : nullptr;
+}
+
+bool ConnectedDisplay::IsRemoteWindow(HWND hwnd) {
+    if (Own(hwnd)) {
+        return false;
+    }
+    FrameWriter frame(FrameType::QueryWindow);
+    frame.U64(Value(hwnd));
+    auto reply = server_->Request(frame);
+    if (!reply) {
+        return false;
+    }
+    FrameReader reader(reply->body);
+    const bool exists = reader.Bool();
+    reader.Bool();
+    return reader.Done() && exists;
+}
+
+bool ConnectedDisplay::IsRemoteWindowVisible(HWND hwnd) {
+    if (Own(hwnd)) {
+        return false;
+    }
+    FrameWriter frame(FrameType::QueryWindow);
+    frame.U64(Value(hwnd));
+    auto reply = server_->Request(frame);
+    if (!reply) {
+        return false;
+    }
+    FrameReader reader(reply->body);
+    const bool exists = reader.Bool();
+    const bool visible = reader.Bool();
+    return reader.Done() && exists && visible;
+}
+
+bool ConnectedDisplay::ShowRemoteWindow(HWND hwnd, int command) {
+    if (Own(hwnd)) {
+        return false;
+    }
+    FrameWriter frame(FrameType::ShowWindow);
+    frame.U64(Value(hwnd)).I32(command);
+    auto reply = server_->Request(frame);
+    if (!reply) {
+        return false;
+    }
+    FrameReader reader(reply->body);
+    const bool known = reader.Bool();
+    const bool wasVisible = reader.Bool();
+    return reader.Done() && known && wasVisible;
+}
+
+bool ConnectedDisplay::PostRemote(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (Own(hwnd)) {
+        return false; // a window of this process that has gone
+    }
+    FrameWriter frame(FrameType::Post);
+    frame.U64(Value(hwnd)).U32(message).U64(wParam).I64(lParam);
+    auto reply = server_->Request(frame);
+    if (!reply) {
+        return false;
+    }
+    FrameReader reader(reply->body);
+    return reader.Bool() && reader.Done();
+}
+
+std::optional<LRESULT> ConnectedDisplay::SendRemote(HWND hwnd, UINT message, WPARAM wParam,
+                                                    LPARAM lParam, ULONG_PTR copyDataCode,
+                                                    std::span<const uint8_t> copyData) {
+    if (Own(hwnd) || copyData.size() > kMaxCopyDataBytes) {
+        return std::nullopt;
+    }
+    const bool hasCopyData = message == WM_COPYDATA && lParam != 0;
+    FrameWriter frame(FrameType::Send);
+    // A pointer means nothing in another process; the receiver rebuilds a WM_COPYDATA's.
+    frame.U64(Value(hwnd)).U32(message).U64(wParam).I64(hasCopyData ? 0 : lParam);
+    frame.U8(hasCopyData ? 1 : 0).U64(copyDataCode).Bytes(copyData);
+
+    // The wait is the queue's own: sends made to this thread meanwhile are answered, so two
+    // processes that send to each other do not deadlock.
+    auto outgoing = std::make_shared<SentMessage>();
+    outgoing->hwnd = hwnd;
+    outgoing->message = message;
+    outgoing->sender = ThreadQueue::Current();
+    const bool requested = server_->RequestAsync(frame, [outgoing](std::optional<Frame> reply) {
+        bool delivered = false;
+        LRESULT result = 0;
+        if (reply) {
+            FrameReader reader(reply->body);
+            delivered = reader.Bool();
+            result = LRESULT(reader.I64());
+            delivered = delivered && reader.Done();
+        }
+        outgoing->sender->Complete(outgoing, delivered ? result : 0, !delivered);
+    });
+    if (!requested) {
+        return std::nullopt;
+    }
+    const LRESULT result = outgoing->sender->WaitForAnswer(outgoing);
+    if (outgoing->failed) {
+        return std::nullopt;
+    }
+    return result;
+}
+
+UINT ConnectedDisplay::RegisterMessage(std::u16string_view name) {
+    const std::u16string key = ui::FoldName(name);
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = registered_.find(key); it != registered_.end()) {
+            return it->second;
+        }
+    }
+    if (name.size() > kMaxTextUnits) {
+        return 0;
+    }
+    FrameWriter frame(FrameType::RegisterMessage);
+    frame.Text(name);
+    auto reply = server_->Request(frame);
+    if (!reply) {
+        return 0;
+    }
+    FrameReader reader(reply->body);
+    const UINT number = reader.U32();
+    if (!reader.Done() || number == 0) {
+        return 0;
+    }
+    std::lock_guard lock(mutex_);
+    registered_.emplace(key, number);
+    return number;
+}
+
+void ConnectedDisplay::CapturePen(HWND topLevel) {
+    FrameWriter frame(FrameType::CapturePen);
+    frame.U64(Value(topLevel));
+    server_->Notify(frame);
+}
+
+void ConnectedDisplay::ReleasePen() {
+    FrameWriter frame(FrameType::ReleasePen);
+    server_->Notify(frame);
+}
+
+std::shared_ptr<ThreadQueue> ConnectedDisplay::QueueOf(HWND hwnd) {
+    std::lock_guard lock(mutex_);
+    auto it = windows_.find(Value(hwnd));
+    return it == windows_.end() ? nullptr : it->second.queue.lock();
+}
+
+void ConnectedDisplay::OnEvent(Frame& frame) {
+    switch (frame.type) {
+    case FrameType::DeliverPost:
+        OnPost(frame);
+        return;
+    case FrameType::DeliverSend:
+        OnSend(frame);
+        return;
+    case FrameType::DeliverPen: {
+        FrameReader reader(frame.body);
+        const HWND hwnd = Handle(reader.U64());
+        const int x = reader.I32();
+        const int y = reader.I32();
+        const bool down = reader.Bool();
+        if (reader.Done()) {
+            Dispatch([=] { ui::DeliverPen(hwnd, x, y, down); });
+        }
+        return;
+    }
+    case FrameType::DeliverShow: {
+        FrameReader reader(frame.body);
+        const HWND hwnd = Handle(reader.U64());
+        const int command = reader.I32();
+        if (reader.Done()) {
+            Dispatch([=] { ShowWindow(hwnd, command); });
+        }
+        return;
+    }
+    case FrameType::DeliverRestacked: {
+        FrameReader reader(frame.body);
+        const HWND hwnd = Handle(reader.U64());
+        const bool topmost = reader.Bool();
+        if (reader.Done()) {
+            // Another process moved the window between the bands: its style follows.
+            Dispatch([=] {
+                auto& manager = ui::WindowManager::Get();
+                std::lock_guard lock(manager.Mutex());
+                if (ui::Window* w = manager.Find(hwnd); w != nullptr && w->TopLevel()) {
+                    w->exStyle = topmost ? (w->exStyle | WS_EX_TOPMOST)
+                                         : (w->exStyle & ~DWORD(WS_EX_TOPMOST));
+                }
+            });
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void ConnectedDisplay::OnPost(Frame& frame) {
+    FrameReader reader(frame.body);
+    MSG message{};
+    message.hwnd = Handle(reader.U64());
+    message.message = reader.U32();
+    message.wParam = WPARAM(reader.U64());
+    message.lParam = LPARAM(reader.I64());
+    if (!reader.Done()) {
+        return;
+    }
+    message.time = GetTickCount();
+    if (auto queue = QueueOf(message.hwnd)) {
+        queue->Post(message);
+    }
+}
+
+void ConnectedDisplay::OnSend(Frame& frame) {
+    FrameReader reader(frame.body);
+    const uint64_t sendId = reader.U64();
+    auto sent = std::make_shared<SentMessage>();
+    sent->hwnd = Handle(reader.U64());
+    sent->message = reader.U32();
+    sent->wParam = WPARAM(reader.U64());
+    sent->lParam = LPARAM(reader.I64());
+    const bool hasCopyData = reader.Bool();
+    const uint64_t code = reader.U64();
+    auto bytes = reader.Bytes(kMaxCopyDataBytes);
+    std::weak_ptr<ServerConnection> weakServer = server_;
+    sent->answer = [weakServer, sendId](LRESULT result) {
+        if (auto server = weakServer.lock()) {
+            FrameWriter answer(FrameType::SendAnswer);
+            answer.U64(sendId).I64(result);
+            server->Notify(answer);
+        }
+    };
+    if (!reader.Done()) {
+        sent->answer(0);
+        return;
+    }
+    if (hasCopyData) {
+        auto payload = std::make_shared<CopyDataPayload>();
+        payload->bytes = std::move(bytes);
+        payload->data.dwData = ULONG_PTR(code);
+        payload->data.cbData = DWORD(payload->bytes.size());
+        payload->data.lpData = payload->bytes.empty() ? nullptr : payload->bytes.data();
+        sent->lParam = reinterpret_cast<LPARAM>(&payload->data);
+        sent->payload = payload;
+    }
+    auto queue = QueueOf(sent->hwnd);
+    if (!queue || !queue->DeliverSend(sent)) {
+        sent->answer(0); // the window or its thread has gone meanwhile
+    }
+}
+
+void ConnectedDisplay::Dispatch(std::function<void()> task) {
+    std::lock_guard lock(taskMutex_);
+    tasks_.push_back(std::move(task));
+    taskReady_.notify_one();
+}
+
+void ConnectedDisplay::DispatchLoop() {
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::unique_lock lock(taskMutex_);
+            taskReady_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
+            if (tasks_.empty()) {
+                return;
+            }
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+        }
+        task();
+    }
+}
+
+} // namespace platform::connected

@@ -1,0 +1,216 @@
+#include "server_connection.h"
+
+#include <cstdio>
+
+namespace platform::connected {
+
+using namespace platform::display;
+
+namespace {
+
+// Waits for one reply.
+struct ReplySlot {
+    std::mutex mutex;
+    std::condition_variable ready;
+    bool done = false;
+    std::optional<Frame> reply;
+};
+
+} // namespace
+
+std::shared_ptr<ServerConnection> ServerConnection::Connect(const std::string& path) {
+    PacketSocket socket = ConnectDisplay(path);
+    if (!socket.Valid()) {
+        return nullptr;
+    }
+    FrameWriter hello(FrameType::Hello, 1);
+    hello.U32(kMagic).U16(kVersion).U8(uint8_t(Role::Program));
+    if (socket.Send(hello.Finish(), {}, true) != IoResult::Done) {
+        return nullptr;
+    }
+    std::vector<uint8_t> packet;
+    std::vector<UniqueFd> fds;
+    if (socket.Receive(packet, fds, true) != IoResult::Done) {
+        return nullptr;
+    }
+    auto header = ParseHeader(packet);
+    if (!header || header->type != FrameType::Reply || header->request != 1) {
+        return nullptr;
+    }
+    FrameReader reader(BodyOf(packet));
+    const uint32_t magic = reader.U32();
+    const uint16_t version = reader.U16();
+    const uint32_t tag = reader.U32();
+    if (!reader.Done() || magic != kMagic || version != kVersion || tag < 2 || tag > 0x7FFF) {
+        return nullptr;
+    }
+    auto connection = std::make_shared<ServerConnection>(std::move(socket), tag);
+    connection->reader_ = std::thread([raw = connection.get()] { raw->ReadLoop(); });
+    return connection;
+}
+
+ServerConnection::ServerConnection(PacketSocket socket, uint32_t tag)
+    : socket_(std::move(socket)), tag_(tag) {}
+
+ServerConnection::~ServerConnection() {
+    socket_.Shutdown();
+    if (reader_.joinable()) {
+        reader_.join();
+    }
+}
+
+bool ServerConnection::Alive() {
+    std::lock_guard lock(mutex_);
+    return alive_;
+}
+
+void ServerConnection::SetEventHandler(std::function<void(Frame&)> handler) {
+    std::lock_guard lock(mutex_);
+    eventHandler_ = std::move(handler);
+}
+
+bool ServerConnection::Write(const std::vector<uint8_t>& packet, std::span<const int> fds) {
+    std::lock_guard lock(writeMutex_);
+    return socket_.Send(packet, fds, true) == IoResult::Done;
+}
+
+bool ServerConnection::Notify(FrameWriter& frame, std::span<const int> fds) {
+    frame.SetRequest(0);
+    return Write(frame.Finish(), fds);
+}
+
+bool ServerConnection::RequestAsync(FrameWriter& frame,
+                                    std::function<void(std::optional<Frame>)> onReply) {
+    uint32_t request;
+    {
+        std::lock_guard lock(mutex_);
+        if (!alive_) {
+            return false;
+        }
+        request = nextRequest_++;
+        if (nextRequest_ == 0) {
+            nextRequest_ = 1; // 0 asks for no reply
+        }
+        pending_.emplace(request, std::move(onReply));
+    }
+    frame.SetRequest(request);
+    if (!Write(frame.Finish(), {})) {
+        std::lock_guard lock(mutex_);
+        pending_.erase(request);
+        return false;
+    }
+    return true;
+}
+
+std::optional<Frame> ServerConnection::Request(FrameWriter& frame, std::span<const int> fds) {
+    auto slot = std::make_shared<ReplySlot>();
+    uint32_t request;
+    {
+        std::lock_guard lock(mutex_);
+        if (!alive_) {
+            return std::nullopt;
+        }
+        request = nextRequest_++;
+        if (nextRequest_ == 0) {
+            nextRequest_ = 1;
+        }
+        pending_.emplace(request, [slot](std::optional<Frame> reply) {
+            std::lock_guard slotLock(slot->mutex);
+            slot->reply = std::move(reply);
+            slot->done = true;
+            slot->ready.notify_all();
+        });
+    }
+    frame.SetRequest(request);
+    if (!Write(frame.Finish(), fds)) {
+        std::lock_guard lock(mutex_);
+        pending_.erase(request);
+        return std::nullopt;
+    }
+    std::unique_lock slotLock(slot->mutex);
+    slot->ready.wait(slotLock, [&] { return slot->done; });
+    return std::move(slot->reply);
+}
+
+void ServerConnection::FailPending() {
+    std::map<uint32_t, std::function<void(std::optional<Frame>)>> failed;
+    {
+        std::lock_guard lock(mutex_);
+        alive_ = false;
+        failed.swap(pending_);
+    }
+    for (auto& [request, onReply] : failed) {
+        onReply(std::nullopt);
+    }
+}
+
+void ServerConnection::ReadLoop() {
+    std::vector<uint8_t> packet;
+    std::vector<UniqueFd> fds;
+    for (;;) {
+        const IoResult result = socket_.Receive(packet, fds, true);
+        if (result != IoResult::Done) {
+            break;
+        }
+        auto header = ParseHeader(packet);
+        if (!header) {
+            break; // the server speaks another protocol: nothing it says can be trusted
+        }
+        Frame frame;
+        frame.type = header->type;
+        frame.request = header->request;
+        const auto body = BodyOf(packet);
+        frame.body.assign(body.begin(), body.end());
+        frame.fds = std::move(fds);
+        fds.clear();
+        if (frame.type == FrameType::Reply) {
+            std::function<void(std::optional<Frame>)> onReply;
+            {
+                std::lock_guard lock(mutex_);
+                auto it = pending_.find(frame.request);
+                if (it == pending_.end()) {
+                    continue;
+                }
+                onReply = std::move(it->second);
+                pending_.erase(it);
+            }
+            onReply(std::move(frame));
+            continue;
+        }
+        std::function<void(Frame&)> handler;
+        {
+            std::lock_guard lock(mutex_);
+            handler = eventHandler_;
+        }
+        if (handler) {
+            handler(frame);
+        } else if (frame.type == FrameType::DeliverSend) {
+            // Nobody here has windows yet: the sender must not wait for ever.
+            FrameReader reader(frame.body);
+            FrameWriter answer(FrameType::SendAnswer);
+            answer.U64(reader.U64()).I64(0);
+            Notify(answer);
+        }
+    }
+    FailPending();
+}
+
+std::shared_ptr<ServerConnection> TheServer() {
+    static std::once_flag once;
+    // Built once and never destroyed (see the header).
+    static auto* connection = new std::shared_ptr<ServerConnection>();
+    std::call_once(once, [] {
+        auto path = DisplaySocketPath();
+        if (!path) {
+            return;
+        }
+        *connection = ServerConnection::Connect(*path);
+        if (!*connection && DisplayRequested()) {
+            std::fprintf(stderr, "headunit: no display server answers at %s; running standalone\n",
+                         path->c_str());
+        }
+    });
+    return *connection;
+}
+
+} // namespace platform::connected

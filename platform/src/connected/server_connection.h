@@ -1,0 +1,72 @@
+// A program's connection to the display server: requests that wait for their reply, one-way
+// notices, and the events the server delivers. One reader thread receives everything; it never
+// takes a lock of the window manager, so a thread that holds that lock while it waits for a reply
+// is always answered.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "platform/display_protocol.h"
+#include "platform/display_socket.h"
+
+namespace platform::connected {
+
+struct Frame {
+    display::FrameType type = display::FrameType::Reply;
+    uint32_t request = 0;
+    std::vector<uint8_t> body;
+    std::vector<display::UniqueFd> fds;
+};
+
+class ServerConnection {
+public:
+    // Connects and greets the server; null when nothing answers at path.
+    static std::shared_ptr<ServerConnection> Connect(const std::string& path);
+    ~ServerConnection();
+
+    uint32_t ProcessTag() const { return tag_; }
+    bool Alive();
+
+    // A one-way notice; false when the connection is gone.
+    bool Notify(display::FrameWriter& frame, std::span<const int> fds = {});
+    // A request and its reply; nothing when the connection is gone.
+    std::optional<Frame> Request(display::FrameWriter& frame, std::span<const int> fds = {});
+    // A request whose reply (or nothing, when the connection goes) is handed to onReply on the
+    // reader thread.
+    bool RequestAsync(display::FrameWriter& frame, std::function<void(std::optional<Frame>)> onReply);
+
+    // Events (frames that are not replies), on the reader thread. Set once, before windows exist.
+    void SetEventHandler(std::function<void(Frame&)> handler);
+
+    explicit ServerConnection(display::PacketSocket socket, uint32_t tag);
+
+private:
+    void ReadLoop();
+    bool Write(const std::vector<uint8_t>& packet, std::span<const int> fds);
+    void FailPending();
+
+    display::PacketSocket socket_;
+    const uint32_t tag_;
+    std::mutex writeMutex_;
+
+    std::mutex mutex_;
+    bool alive_ = true;
+    uint32_t nextRequest_ = 1;
+    std::map<uint32_t, std::function<void(std::optional<Frame>)>> pending_;
+    std::function<void(Frame&)> eventHandler_;
+    std::thread reader_;
+};
+
+// The process's connection, made at the first call when a server is found; null when the
+// process runs standalone. Never destroyed: threads may use it while the process ends.
+std::shared_ptr<ServerConnection> TheServer();
+
+} // namespace platform::connected
