@@ -50,6 +50,11 @@ inline constexpr UINT WM_TAGS_READY = 10924;      // from the tag extractor to t
 inline constexpr const WCHAR* REGISTERED_MCU_GET_MODE = TEXT("WM_MCU_GET_MODE");
 inline constexpr const WCHAR* REGISTERED_USB_GET_MODE = TEXT("WM_USB_GET_MODE");
 
+// wParam and lParam of WM_USB_STATE and "WM_USB_GET_MODE": the disk was inserted (both 1) or
+// removed (both 0).
+inline constexpr UINT USB_STATE_INSERTED = 1;
+inline constexpr UINT USB_STATE_REMOVED = 0;
+
 // WM_COPYDATA codes (dwData).
 inline constexpr ULONG_PTR COPYDATA_PLAY_FILE = 10024;     // to a player: play this PathRecord
 inline constexpr ULONG_PTR COPYDATA_PLAYER_REPORT = 10025; // from a player: the file it plays

@@ -1,0 +1,253 @@
+#include "headunit/control_command.h"
+
+#include <charconv>
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+
+#include "headunit/server/control_client.h"
+#include "platform/display_protocol.h"
+#include "platform/display_socket.h"
+#include "platform/ui_test.h"
+#include "platform/unicode.h"
+#include "shared/headunit_interface.h"
+
+namespace headunit {
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kRefused = 1;
+constexpr int kUsage = 2;
+constexpr int kNoServer = 3;
+
+std::optional<uint32_t> Number(const std::string& text, uint32_t max) {
+    uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value > max) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+int Usage(const std::string& problem) {
+    std::fprintf(stderr, "headunit: %s (see headunit --help)\n", problem.c_str());
+    return kUsage;
+}
+
+int Lost() {
+    std::fprintf(stderr, "headunit: the head unit stopped answering\n");
+    return kNoServer;
+}
+
+int Report(const std::optional<ControlStatus>& status) {
+    if (!status) {
+        return Lost();
+    }
+    if (!status->ok) {
+        std::fprintf(stderr, "headunit: %s\n", status->message.c_str());
+        return kRefused;
+    }
+    if (!status->message.empty()) {
+        std::printf("%s\n", status->message.c_str());
+    }
+    return kDone;
+}
+
+// A subcommand with its arguments checked, before the server is looked for: a mistake is named
+// as such even when no head unit runs.
+struct Command {
+    std::string name;
+    uint32_t x = 0;
+    uint32_t y = 0;
+    uint32_t parameter = 0;
+    uint32_t value = 0;
+    std::string text; // a folder or file
+};
+
+std::optional<Command> Check(const std::vector<std::string>& a, std::string& problem) {
+    Command c;
+    c.name = a[0];
+    if (c.name == "tap" || c.name == "press" || c.name == "release") {
+        const auto x = a.size() == 3 ? Number(a[1], platform::display::kScreenWidth - 1) : std::nullopt;
+        const auto y = a.size() == 3 ? Number(a[2], platform::display::kScreenHeight - 1) : std::nullopt;
+        if (!x || !y) {
+            problem = c.name + " takes X (0 to 799) and Y (0 to 479)";
+            return std::nullopt;
+        }
+        c.x = *x;
+        c.y = *y;
+        return c;
+    }
+    if (c.name == "key") {
+        const auto code = a.size() == 2 ? Number(a[1], 255) : std::nullopt;
+        if (!code) {
+            problem = "key takes a CODE of 0 to 255";
+            return std::nullopt;
+        }
+        c.name = "mcu report";
+        c.parameter = MCU_PARAM_KEY;
+        c.value = *code;
+        return c;
+    }
+    if (c.name == "mcu") {
+        if (a.size() == 2 && a[1] == "log") {
+            c.name = "mcu log";
+            return c;
+        }
+        if (a.size() == 4 && (a[1] == "report" || a[1] == "set")) {
+            const auto parameter = Number(a[2], UINT32_MAX);
+            const auto value = Number(a[3], a[1] == "set" ? 255 : UINT32_MAX);
+            if (parameter && value) {
+                c.name = "mcu " + a[1];
+                c.parameter = *parameter;
+                c.value = *value;
+                return c;
+            }
+        }
+        problem = "mcu takes: report PARAM VALUE, set PARAM VALUE (0 to 255), or log";
+        return std::nullopt;
+    }
+    if (c.name == "usb") {
+        if ((a.size() == 2 || a.size() == 3) && a[1] == "insert") {
+            c.name = "usb insert";
+            if (a.size() == 3) {
+                std::error_code error;
+                c.text = std::filesystem::absolute(a[2], error).string();
+            }
+            return c;
+        }
+        if (a.size() == 2 && a[1] == "remove") {
+            c.name = "usb remove";
+            return c;
+        }
+        problem = "usb takes: insert [DIR], or remove";
+        return std::nullopt;
+    }
+    if (c.name == "screenshot") {
+        if (a.size() != 2) {
+            problem = "screenshot takes FILE.png";
+            return std::nullopt;
+        }
+        c.text = a[1];
+        return c;
+    }
+    if (c.name == "windows") {
+        if (a.size() != 1) {
+            problem = "windows takes nothing more";
+            return std::nullopt;
+        }
+        return c;
+    }
+    problem = "unknown command " + c.name;
+    return std::nullopt;
+}
+
+int PenCommand(ControlClient& client, const Command& c) {
+    const PenAction action = c.name == "tap" ? PenAction::Tap
+                             : c.name == "press" ? PenAction::Down
+                                                 : PenAction::Up;
+    auto hit = client.Pen(int(c.x), int(c.y), action);
+    if (!hit) {
+        return Lost();
+    }
+    if (!hit->hit) {
+        std::printf("%s at (%u, %u): no window there\n", c.name.c_str(), c.x, c.y);
+    } else {
+        std::printf("%s at (%u, %u): window 0x%016" PRIx64 " of class %s\n", c.name.c_str(), c.x,
+                    c.y, hit->hwnd, platform::Utf16ToUtf8(hit->className).c_str());
+    }
+    return kDone;
+}
+
+int McuLogCommand(ControlClient& client) {
+    auto lines = client.McuLog();
+    if (!lines) {
+        return Lost();
+    }
+    for (const auto& line : *lines) {
+        std::printf("%s\n", line.c_str());
+    }
+    return kDone;
+}
+
+int ScreenshotCommand(ControlClient& client, const Command& c) {
+    auto screen = client.Screenshot();
+    if (!screen) {
+        return Lost();
+    }
+    if (!platform::ui::WritePng(*screen, c.text)) {
+        std::fprintf(stderr, "headunit: cannot write %s\n", c.text.c_str());
+        return kRefused;
+    }
+    std::printf("wrote the %d x %d screen to %s\n", screen->Width(), screen->Height(), c.text.c_str());
+    return kDone;
+}
+
+int WindowsCommand(ControlClient& client) {
+    auto rows = client.Windows();
+    if (!rows) {
+        return Lost();
+    }
+    std::printf("%-3s %-18s %-12s %-24s %-14s %-20s %-7s %s\n", "Z", "HWND", "CLASS", "TITLE",
+                "OWNER PID/TAG", "RECT X,Y WxH", "SHOWN", "BAND");
+    int z = 0;
+    for (const WindowRow& row : *rows) {
+        const std::string title = "\"" + platform::Utf16ToUtf8(row.title) + "\"";
+        const std::string owner = std::to_string(row.pid) + "/" + std::to_string(row.tag);
+        const std::string rect = std::to_string(row.rect.left) + "," + std::to_string(row.rect.top) +
+                                 " " + std::to_string(row.rect.Width()) + "x" +
+                                 std::to_string(row.rect.Height());
+        std::printf("%-3d 0x%016" PRIx64 " %-12s %-24s %-14s %-20s %-7s %s%s\n", z++, row.hwnd,
+                    platform::Utf16ToUtf8(row.className).c_str(), title.c_str(), owner.c_str(),
+                    rect.c_str(), row.visible ? "shown" : "hidden", row.topmost ? "topmost" : "normal",
+                    row.shaped ? " shaped" : "");
+    }
+    return kDone;
+}
+
+} // namespace
+
+int RunControl(const std::vector<std::string>& arguments) {
+    std::string problem;
+    const auto command = Check(arguments, problem);
+    if (!command) {
+        return Usage(problem);
+    }
+    const auto socket = platform::display::DisplaySocketPath();
+    if (!socket) {
+        std::fprintf(stderr, "headunit: no runtime folder to find the head unit in (set HEADUNIT_RUNTIME)\n");
+        return kNoServer;
+    }
+    std::string error;
+    auto client = ControlClient::Connect(*socket, error);
+    if (!client) {
+        std::fprintf(stderr, "headunit: %s\n", error.c_str());
+        return kNoServer;
+    }
+    const std::string& name = command->name;
+    if (name == "tap" || name == "press" || name == "release") {
+        return PenCommand(*client, *command);
+    }
+    if (name == "mcu report") {
+        return Report(client->McuReport(command->parameter, command->value));
+    }
+    if (name == "mcu set") {
+        return Report(client->McuSet(command->parameter, command->value));
+    }
+    if (name == "mcu log") {
+        return McuLogCommand(*client);
+    }
+    if (name == "usb insert") {
+        return Report(client->UsbInsert(command->text));
+    }
+    if (name == "usb remove") {
+        return Report(client->UsbRemove());
+    }
+    if (name == "screenshot") {
+        return ScreenshotCommand(*client, *command);
+    }
+    return WindowsCommand(*client);
+}
+
+} // namespace headunit

@@ -1,0 +1,67 @@
+// headunit: the simulated head unit. "serve" runs the display server; the other commands drive
+// the one that runs (found through HEADUNIT_DISPLAY or the runtime folder, HEADUNIT_RUNTIME).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "headunit/control_command.h"
+#include "headunit/key_map.h"
+#include "headunit/serve_command.h"
+
+namespace {
+
+void PrintHelp() {
+    std::printf(R"(usage: headunit COMMAND [ARGUMENTS]
+
+Serve the head unit's 800 x 480 screen:
+  headunit serve [--headless] [--root DIR] [--runtime DIR]
+                 [--disk DIR | --demo-disk | --no-disk] [--no-install]
+                 [--launch 'PROGRAM ARGS']...
+      --headless     no window; look at the screen with headunit screenshot
+      --root DIR     the device root ("\"); default: a fresh one with a demo disk, removed at the end
+      --runtime DIR  the private runtime folder (mode 0700) with the socket; default:
+                     HEADUNIT_RUNTIME, else $TMPDIR/headunit-UID
+      --disk DIR     insert a copy of DIR as the USB disk; --demo-disk: the demo disk;
+                     --no-disk: start without a disk
+      --no-install   leave the root's \Programs folder as it is; without it the built
+                     programs are installed there first
+      --launch 'PROGRAM ARGS'  start a program of the device, e.g. '\Programs\Lumbra.exe small'
+
+Drive the head unit that runs:
+  headunit tap X Y              pen down and up at (X, Y)
+  headunit press X Y            pen down
+  headunit release X Y          pen up
+  headunit key CODE             a key of the head unit (MCU parameter 32 to Corvina)
+  headunit mcu report PARAM VALUE   "WM_MCU_GET_MODE" (PARAM, VALUE) to Corvina
+  headunit mcu set PARAM VALUE  the MCU's value of a parameter (0 to 255) for get requests
+  headunit mcu log              the requests the MCU got, oldest first
+  headunit usb insert [DIR]     insert a copy of DIR as the USB disk (without DIR: the disk
+                                removed before, else the demo disk); "WM_USB_GET_MODE" (1, 1)
+  headunit usb remove           remove the USB disk; "WM_USB_GET_MODE" (0, 0)
+  headunit screenshot FILE.png  the composed screen
+  headunit windows              the top-level windows, topmost first
+
+Keys in the window (key code, meaning):
+)");
+    for (const auto& binding : headunit::KeyBindings()) {
+        std::printf("  %-10s %3u  %s\n", binding.key, unsigned(binding.code), binding.meaning);
+    }
+    std::printf(R"(The mouse is the pen; closing the window stops the server.
+
+Exit codes: 0 done, 1 refused by the head unit, 2 wrong arguments, 3 no head unit running.
+)");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "help") {
+        PrintHelp();
+        return arguments.empty() ? 2 : 0;
+    }
+    if (arguments[0] == "serve") {
+        return headunit::RunServe({arguments.begin() + 1, arguments.end()});
+    }
+    return headunit::RunControl(arguments);
+}

@@ -1,0 +1,243 @@
+#include "headunit/serve_command.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <system_error>
+
+#include <windows.h>
+
+#include "headunit/front_end.h"
+#include "headunit/sdl_front_end.h"
+#include "headunit/server/display_server.h"
+#include "headunit/server/program_install.h"
+#include "platform/device_root.h"
+#include "platform/display_socket.h"
+#include "platform/runtime_dir.h"
+#include "platform/unicode.h"
+
+namespace headunit {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ServeOptions {
+    bool headless = false;
+    std::string root;
+    std::string runtime;
+    std::string disk;
+    bool demoDisk = false;
+    bool noDisk = false;
+    bool install = true;
+    std::vector<std::string> launches;
+};
+
+DisplayServer* runningServer = nullptr;
+
+void StopOnSignal(int) {
+    if (runningServer != nullptr) {
+        runningServer->RequestStop();
+    }
+}
+
+bool Parse(const std::vector<std::string>& arguments, ServeOptions& options, std::string& error) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= arguments.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = arguments[++i];
+            return true;
+        };
+        if (a == "--headless") {
+            options.headless = true;
+        } else if (a == "--demo-disk") {
+            options.demoDisk = true;
+        } else if (a == "--no-disk") {
+            options.noDisk = true;
+        } else if (a == "--no-install") {
+            options.install = false;
+        } else if (a == "--root") {
+            if (!value(options.root)) {
+                return false;
+            }
+        } else if (a == "--runtime") {
+            if (!value(options.runtime)) {
+                return false;
+            }
+        } else if (a == "--disk") {
+            if (!value(options.disk)) {
+                return false;
+            }
+        } else if (a == "--launch") {
+            std::string line;
+            if (!value(line)) {
+                return false;
+            }
+            options.launches.push_back(line);
+        } else {
+            error = "serve does not know " + a;
+            return false;
+        }
+    }
+    if (int(!options.disk.empty()) + int(options.demoDisk) + int(options.noDisk) > 1) {
+        error = "choose one of --disk, --demo-disk and --no-disk";
+        return false;
+    }
+    return true;
+}
+
+// Starts a program of the device: its device path, then its command line.
+bool Launch(const std::string& line) {
+    const size_t space = line.find(' ');
+    std::u16string program = platform::Utf8ToUtf16(line.substr(0, space));
+    std::u16string commandLine =
+        space == std::string::npos ? std::u16string() : platform::Utf8ToUtf16(line.substr(space + 1));
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, nullptr, &info)) {
+        return false;
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return true;
+}
+
+} // namespace
+
+int RunServe(const std::vector<std::string>& arguments) {
+    ServeOptions options;
+    std::string error;
+    if (!Parse(arguments, options, error)) {
+        std::fprintf(stderr, "headunit serve: %s (see headunit --help)\n", error.c_str());
+        return 2;
+    }
+
+    if (!options.runtime.empty()) {
+        setenv(platform::kRuntimeVariable, options.runtime.c_str(), 1);
+    }
+    const auto runtime = platform::RuntimeDirectory();
+    if (!runtime) {
+        std::fprintf(stderr, "headunit serve: the runtime folder %s is not a private folder of this user\n",
+                     options.runtime.empty() ? "(default)" : options.runtime.c_str());
+        return 1;
+    }
+
+    // A fresh root unless one is given; the fresh one goes when the server ends.
+    bool freshRoot = false;
+    std::error_code fsError;
+    if (options.root.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/headunit-root-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::fprintf(stderr, "headunit serve: cannot make a device root in %s\n", pattern.c_str());
+            return 1;
+        }
+        options.root = pattern;
+        freshRoot = true;
+        if (!options.noDisk && options.disk.empty()) {
+            options.demoDisk = true;
+        }
+    }
+    fs::create_directories(options.root, fsError);
+    const std::string root = fs::weakly_canonical(options.root, fsError).string();
+    if (!fs::is_directory(root, fsError)) {
+        std::fprintf(stderr, "headunit serve: the device root %s is not a folder\n", root.c_str());
+        return 1;
+    }
+    // The folders the programs write into.
+    for (const char* folder : {"Windows", "Temp", "Programs"}) {
+        fs::create_directories(fs::path(root) / folder, fsError);
+    }
+
+    const std::string socket = *runtime + "/" + platform::display::kSocketName;
+    setenv(platform::kDeviceRootVariable, root.c_str(), 1);
+    setenv(platform::display::kDisplayVariable, socket.c_str(), 1);
+
+    InstallReport installed;
+    if (options.install && !InstallPrograms(root, installed)) {
+        std::fprintf(stderr, "headunit serve: %s\n", installed.problem.c_str());
+        return 1;
+    }
+
+    DisplayServer server({socket, root});
+    if (!server.Listen(error)) {
+        std::fprintf(stderr, "headunit serve: %s\n", error.c_str());
+        return 1;
+    }
+
+    std::unique_ptr<FrontEnd> frontEnd;
+    if (options.headless) {
+        frontEnd = std::make_unique<HeadlessFrontEnd>();
+    } else {
+        frontEnd = SdlFrontEnd::Open(error);
+        if (!frontEnd) {
+            std::fprintf(stderr, "headunit serve: %s; use --headless without a display\n", error.c_str());
+            return 1;
+        }
+    }
+
+    std::string disk = "none";
+    if (options.demoDisk || !options.disk.empty()) {
+        const UsbResult inserted = server.InsertUsb(options.disk);
+        if (!inserted.ok) {
+            std::fprintf(stderr, "headunit serve: %s\n", inserted.message.c_str());
+            return 1;
+        }
+        disk = inserted.message;
+    } else if (UsbDisk(root).Present()) {
+        disk = "the root's own USBDisk folder";
+    }
+
+    runningServer = &server;
+    std::signal(SIGINT, StopOnSignal);
+    std::signal(SIGTERM, StopOnSignal);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::printf("headunit: serving the 800 x 480 screen %s\n",
+                options.headless ? "headless (see it with: headunit screenshot FILE.png)" : "in a window");
+    std::printf("  socket       %s\n", socket.c_str());
+    std::printf("  device root  %s%s\n", root.c_str(), freshRoot ? " (made for this run)" : "");
+    std::printf("  USB disk     %s\n", disk.c_str());
+    std::string names;
+    for (const auto& name : installed.installed) {
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    std::printf("  programs     %s in \\Programs\n", names.empty() ? "none" : names.c_str());
+    if (!installed.missing.empty()) {
+        std::string missing;
+        for (const auto& name : installed.missing) {
+            missing += (missing.empty() ? "" : ", ") + name;
+        }
+        std::printf("  not built    %s\n", missing.c_str());
+    }
+    std::printf("Programs and the headunit command reach this head unit with:\n");
+    std::printf("  export HEADUNIT_RUNTIME=%s HEADUNIT_ROOT=%s\n", runtime->c_str(), root.c_str());
+    std::fflush(stdout);
+
+    for (const std::string& line : options.launches) {
+        if (!Launch(line)) {
+            std::fprintf(stderr, "headunit serve: cannot start %s\n", line.c_str());
+        }
+    }
+
+    while (!server.Stopping()) {
+        server.Turn(frontEnd->PollTimeout());
+        frontEnd->Update(server);
+    }
+    runningServer = nullptr;
+    frontEnd.reset();
+    std::printf("headunit: stopped\n");
+    if (freshRoot) {
+        fs::remove_all(root, fsError);
+    }
+    return 0;
+}
+
+} // namespace headunit

@@ -1,0 +1,531 @@
+#include "headunit/server/display_server.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <windows.h>
+
+#include "platform/shared_pixels.h"
+#include "platform/unicode.h"
+#include "shared/headunit_interface.h"
+
+namespace headunit {
+
+using namespace platform::display;
+
+namespace {
+
+// Packets taken from one client in one turn, so that a busy client cannot starve the others.
+constexpr int kPacketsPerTurn = 64;
+
+bool WithTag(uint64_t hwnd, uint32_t tag) { return uint32_t(hwnd >> 32) == tag; }
+
+} // namespace
+
+DisplayServer::DisplayServer(ServerOptions options)
+    : options_(std::move(options)), windows_(kScreenWidth, kScreenHeight), usb_(options_.rootHost) {}
+
+DisplayServer::~DisplayServer() {
+    if (listen_.Valid()) {
+        unlink(options_.socketPath.c_str());
+    }
+}
+
+bool DisplayServer::Listen(std::string& error) {
+    wake_.Reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!wake_.Valid()) {
+        error = "cannot make an event descriptor";
+        return false;
+    }
+    listen_ = ListenDisplay(options_.socketPath, error);
+    return listen_.Valid();
+}
+
+void DisplayServer::RequestStop() {
+    stopping_ = true;
+    const uint64_t one = 1;
+    if (wake_.Valid()) {
+        [[maybe_unused]] auto written = write(wake_.Get(), &one, sizeof one);
+    }
+}
+
+bool DisplayServer::Stopping() const { return stopping_; }
+
+ClientSession* DisplayServer::ClientById(uint32_t id) {
+    auto it = clients_.find(id);
+    return it == clients_.end() || it->second->dropped ? nullptr : it->second.get();
+}
+
+ClientSession* DisplayServer::ProgramByTag(uint32_t tag) {
+    auto it = programs_.find(tag);
+    return it == programs_.end() ? nullptr : ClientById(it->second);
+}
+
+void DisplayServer::QueueTo(ClientSession& client, FrameWriter& frame, UniqueFd fd) {
+    if (client.dropped) {
+        return;
+    }
+    if (!client.Queue(frame, std::move(fd))) {
+        Drop(client);
+    }
+}
+
+void DisplayServer::Reply(ClientSession& client, uint32_t request, FrameWriter& frame, UniqueFd fd) {
+    if (request == 0) {
+        return; // the client asked for no answer
+    }
+    frame.SetRequest(request);
+    QueueTo(client, frame, std::move(fd));
+}
+
+void DisplayServer::Turn(int timeoutMs) {
+    std::vector<pollfd> fds;
+    std::vector<uint32_t> ids;
+    fds.push_back({wake_.Get(), POLLIN, 0});
+    fds.push_back({listen_.Get(), POLLIN, 0});
+    for (auto& [id, client] : clients_) {
+        fds.push_back({client->Fd(), short(POLLIN | (client->WantsWrite() ? POLLOUT : 0)), 0});
+        ids.push_back(id);
+    }
+    const int ready = poll(fds.data(), fds.size(), timeoutMs);
+    if (ready <= 0) {
+        return;
+    }
+    if ((fds[0].revents & POLLIN) != 0) {
+        uint64_t count;
+        [[maybe_unused]] auto got = read(wake_.Get(), &count, sizeof count);
+    }
+    if ((fds[1].revents & POLLIN) != 0) {
+        Accept();
+    }
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const short events = fds[i + 2].revents;
+        ClientSession* client = ClientById(ids[i]);
+        if (client == nullptr || events == 0) {
+            continue;
+        }
+        if ((events & POLLOUT) != 0 && !client->Flush()) {
+            Drop(*client);
+            continue;
+        }
+        if ((events & (POLLIN | POLLHUP | POLLERR)) != 0) {
+            ReadFrom(*client);
+        }
+    }
+    Sweep();
+}
+
+void DisplayServer::Accept() {
+    // A bounded number per turn; the rest wait for the next.
+    for (int i = 0; i < 16; ++i) {
+        UniqueFd fd(accept4(listen_.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (!fd.Valid()) {
+            return;
+        }
+        PacketSocket socket(std::move(fd));
+        // Only this user's programs may draw on the screen and read other programs' messages.
+        if (socket.PeerUid() != getuid()) {
+            continue;
+        }
+        const pid_t pid = socket.PeerPid().value_or(0);
+        const uint32_t id = nextClientId_++;
+        clients_.emplace(id, std::make_unique<ClientSession>(std::move(socket), id, pid));
+    }
+}
+
+void DisplayServer::ReadFrom(ClientSession& client) {
+    std::vector<uint8_t> packet;
+    std::vector<UniqueFd> fds;
+    for (int i = 0; i < kPacketsPerTurn && !client.dropped; ++i) {
+        const IoResult result = client.Receive(packet, fds);
+        if (result == IoResult::WouldBlock) {
+            return;
+        }
+        if (result != IoResult::Done) {
+            Drop(client); // gone, or an oversized packet
+            return;
+        }
+        const auto header = ParseHeader(packet);
+        if (!header || !Handle(client, *header, BodyOf(packet), fds)) {
+            Drop(client);
+            return;
+        }
+    }
+}
+
+bool DisplayServer::HandleHello(ClientSession& client, uint32_t request, std::span<const uint8_t> body) {
+    FrameReader reader(body);
+    const uint32_t magic = reader.U32();
+    const uint16_t version = reader.U16();
+    const auto role = Role(reader.U8());
+    if (!reader.Done() || magic != kMagic || version != kVersion ||
+        (role != Role::Program && role != Role::Control)) {
+        return false;
+    }
+    uint32_t tag = 0;
+    if (role == Role::Program) {
+        if (nextTag_ > 0x7FFF) {
+            return false; // every tag of this run is taken; tags are never reused
+        }
+        tag = nextTag_++;
+        programs_[tag] = client.Id();
+    }
+    client.Greet(role, tag);
+    FrameWriter welcome(Frame::Reply);
+    welcome.U32(kMagic).U16(kVersion).U32(tag);
+    Reply(client, request, welcome);
+    return true;
+}
+
+bool DisplayServer::HandleTopLevel(ClientSession& client, Frame type, std::span<const uint8_t> body,
+                                   std::vector<UniqueFd>& fds) {
+    FrameReader reader(body);
+    WindowRecord record;
+    record.hwnd = reader.U64();
+    record.owner = client.Tag();
+    record.className = reader.Text();
+    record.title = reader.Text();
+    record.rect = reader.RectField();
+    record.visible = reader.Bool();
+    record.topmost = reader.Bool();
+    record.shape = reader.OptionalRegion();
+    const bool hasSurface = reader.Bool();
+    const int width = reader.I32();
+    const int height = reader.I32();
+    if (!reader.Done() || !WithTag(record.hwnd, client.Tag()) ||
+        fds.size() != (hasSurface ? 1u : 0u)) {
+        return false;
+    }
+    if (hasSurface) {
+        record.surface = MapSharedSurface(fds[0].Get(), width, height);
+        if (!record.surface) {
+            return false; // not a sealed memfd of that size
+        }
+    }
+    if (type == Frame::TopLevelCreated) {
+        return windows_.Create(std::move(record));
+    }
+    windows_.Change(record, hasSurface);
+    return true;
+}
+
+bool DisplayServer::Handle(ClientSession& client, const FrameHeader& header,
+                           std::span<const uint8_t> body, std::vector<UniqueFd>& fds) {
+    if (!client.Greeted()) {
+        return header.type == Frame::Hello && HandleHello(client, header.request, body);
+    }
+    const bool program = client.ClientRole() == Role::Program;
+    if (header.type == Frame::TopLevelCreated || header.type == Frame::TopLevelChanged) {
+        return program && HandleTopLevel(client, header.type, body, fds);
+    }
+    if (!fds.empty()) {
+        return false; // descriptors come only with a surface
+    }
+    FrameReader reader(body);
+    switch (header.type) {
+    case Frame::TopLevelDestroyed: {
+        const uint64_t hwnd = reader.U64();
+        if (!program || !reader.Done() || !WithTag(hwnd, client.Tag())) {
+            return false;
+        }
+        windows_.Destroy(hwnd);
+        return true;
+    }
+    case Frame::SurfaceDamaged: {
+        const uint64_t hwnd = reader.U64();
+        const Region area = reader.RegionField();
+        if (!program || !reader.Done() || !WithTag(hwnd, client.Tag())) {
+            return false;
+        }
+        windows_.SurfaceDamaged(hwnd, area);
+        return true;
+    }
+    case Frame::Restack: {
+        const uint64_t hwnd = reader.U64();
+        const uint64_t insertAfter = reader.U64();
+        if (!program || !reader.Done()) {
+            return false;
+        }
+        const WindowRecord* before = windows_.Find(hwnd);
+        const bool wasTopmost = before != nullptr && before->topmost;
+        const bool known = windows_.Restack(hwnd, insertAfter);
+        const WindowRecord* after = windows_.Find(hwnd);
+        if (known && after != nullptr && after->owner != client.Tag() && after->topmost != wasTopmost) {
+            // The owner keeps its window's style in step with the band.
+            if (ClientSession* owner = ProgramByTag(after->owner)) {
+                FrameWriter restacked(Frame::DeliverRestacked);
+                restacked.U64(hwnd).U8(after->topmost ? 1 : 0);
+                QueueTo(*owner, restacked);
+            }
+        }
+        FrameWriter answer(Frame::Reply);
+        answer.U8(known ? 1 : 0);
+        Reply(client, header.request, answer);
+        return true;
+    }
+    case Frame::FindWindow: {
+        const bool hasClass = reader.Bool();
+        std::u16string className = reader.Text();
+        const bool hasTitle = reader.Bool();
+        std::u16string title = reader.Text();
+        if (!reader.Done()) {
+            return false;
+        }
+        const WindowRecord* found = windows_.FindWindow(
+            hasClass ? std::optional(className) : std::nullopt,
+            hasTitle ? std::optional(title) : std::nullopt, client.Tag());
+        FrameWriter answer(Frame::Reply);
+        answer.U64(found != nullptr ? found->hwnd : 0);
+        Reply(client, header.request, answer);
+        return true;
+    }
+    case Frame::QueryWindow: {
+        const uint64_t hwnd = reader.U64();
+        if (!reader.Done()) {
+            return false;
+        }
+        const WindowRecord* found = windows_.Find(hwnd);
+        FrameWriter answer(Frame::Reply);
+        answer.U8(found != nullptr ? 1 : 0).U8(found != nullptr && found->visible ? 1 : 0);
+        Reply(client, header.request, answer);
+        return true;
+    }
+    case Frame::ShowWindow: {
+        const uint64_t hwnd = reader.U64();
+        const int32_t command = reader.I32();
+        if (!reader.Done()) {
+            return false;
+        }
+        const WindowRecord* found = windows_.Find(hwnd);
+        FrameWriter answer(Frame::Reply);
+        if (found == nullptr) {
+            answer.U8(0).U8(0);
+            Reply(client, header.request, answer);
+            return true;
+        }
+        // The table changes at once, so the caller sees its own change; the owner's window
+        // manager follows and confirms it.
+        const bool show = command != SW_HIDE && command != SW_MINIMIZE;
+        const uint32_t owner = found->owner;
+        const bool was = windows_.SetVisible(hwnd, show).value_or(false);
+        if (ClientSession* ownerClient = ProgramByTag(owner); ownerClient != nullptr && owner != client.Tag()) {
+            FrameWriter deliver(Frame::DeliverShow);
+            deliver.U64(hwnd).I32(command);
+            QueueTo(*ownerClient, deliver);
+        }
+        answer.U8(1).U8(was ? 1 : 0);
+        Reply(client, header.request, answer);
+        return true;
+    }
+    case Frame::Post: {
+        const uint64_t hwnd = reader.U64();
+        const uint32_t message = reader.U32();
+        const uint64_t wParam = reader.U64();
+        const int64_t lParam = reader.I64();
+        if (!reader.Done()) {
+            return false;
+        }
+        FrameWriter answer(Frame::Reply);
+        answer.U8(PostTo(hwnd, message, wParam, lParam) ? 1 : 0);
+        Reply(client, header.request, answer);
+        return true;
+    }
+    case Frame::Send: {
+        const uint64_t hwnd = reader.U64();
+        const uint32_t message = reader.U32();
+        const uint64_t wParam = reader.U64();
+        const int64_t lParam = reader.I64();
+        const bool hasCopyData = reader.Bool();
+        const uint64_t code = reader.U64();
+        const auto bytes = reader.Bytes(kMaxCopyDataBytes);
+        if (!reader.Done() || header.request == 0) {
+            return false;
+        }
+        const WindowRecord* target = windows_.Find(hwnd);
+        ClientSession* owner = target != nullptr ? ProgramByTag(target->owner) : nullptr;
+        if (owner == nullptr) {
+            FrameWriter answer(Frame::Reply);
+            answer.U8(0).I64(0);
+            Reply(client, header.request, answer);
+            return true;
+        }
+        const uint64_t sendId = nextSend_++;
+        sends_[sendId] = PendingSend{client.Id(), header.request, owner->Id()};
+        FrameWriter deliver(Frame::DeliverSend);
+        deliver.U64(sendId).U64(hwnd).U32(message).U64(wParam).I64(lParam);
+        deliver.U8(hasCopyData ? 1 : 0).U64(code).Bytes(bytes);
+        QueueTo(*owner, deliver);
+        return true;
+    }
+    case Frame::SendAnswer: {
+        const uint64_t sendId = reader.U64();
+        const int64_t result = reader.I64();
+        if (!reader.Done()) {
+            return false;
+        }
+        auto it = sends_.find(sendId);
+        if (it == sends_.end() || it->second.target != client.Id()) {
+            return true; // the sender has gone meanwhile; never another client's send
+        }
+        const PendingSend pending = it->second;
+        sends_.erase(it);
+        if (ClientSession* sender = ClientById(pending.sender)) {
+            FrameWriter answer(Frame::Reply);
+            answer.U8(1).I64(result);
+            Reply(*sender, pending.senderRequest, answer);
+        }
+        return true;
+    }
+    case Frame::RegisterMessage: {
+        const std::u16string name = reader.Text();
+        if (!reader.Done()) {
+            return false;
+        }
+        FrameWriter answer(Frame::Reply);
+        answer.U32(registered_.Register(name));
+        Reply(client, header.request, answer);
+        return true;
+    }
+    case Frame::CapturePen: {
+        const uint64_t hwnd = reader.U64();
+        if (!program || !reader.Done() || !WithTag(hwnd, client.Tag())) {
+            return false;
+        }
+        windows_.SetCapture(hwnd);
+        return true;
+    }
+    case Frame::ReleasePen:
+        if (!program || !reader.Done()) {
+            return false;
+        }
+        windows_.ReleaseCapture(client.Tag());
+        return true;
+    case Frame::OpenDevice: {
+        const std::u16string name = reader.Text();
+        if (!reader.Done()) {
+            return false;
+        }
+        FrameWriter answer(Frame::Reply);
+        answer.U8(McuService::Serves(name) ? 1 : 0);
+        Reply(client, header.request, answer);
+        return true;
+    }
+    case Frame::DeviceControl: {
+        const std::u16string name = reader.Text();
+        const uint32_t code = reader.U32();
+        const auto in = reader.Bytes(kMaxDeviceBytes);
+        const uint32_t outSize = reader.U32();
+        if (!reader.Done() || outSize > kMaxDeviceBytes) {
+            return false;
+        }
+        DeviceAnswer result;
+        if (McuService::Serves(name)) {
+            result = mcu_.Control(code, in, outSize);
+        } else {
+            result.error = ERROR_DEV_NOT_EXIST;
+        }
+        FrameWriter answer(Frame::Reply);
+        answer.U8(result.ok ? 1 : 0).U32(result.error).Bytes(result.out);
+        Reply(client, header.request, answer);
+        return true;
+    }
+    default:
+        return HandleControl(client, header, body);
+    }
+}
+
+bool DisplayServer::PostTo(uint64_t hwnd, uint32_t message, uint64_t wParam, int64_t lParam) {
+    const WindowRecord* target = windows_.Find(hwnd);
+    ClientSession* owner = target != nullptr ? ProgramByTag(target->owner) : nullptr;
+    if (owner == nullptr) {
+        return false;
+    }
+    FrameWriter deliver(Frame::DeliverPost);
+    deliver.U64(hwnd).U32(message).U64(wParam).I64(lParam);
+    QueueTo(*owner, deliver);
+    return !owner->dropped;
+}
+
+bool DisplayServer::PostToCorvina(const char16_t* registeredName, uint32_t wParam, int64_t lParam) {
+    const WindowRecord* corvina = windows_.FindWindow(std::u16string(CLASS_CORVINA), std::nullopt);
+    if (corvina == nullptr) {
+        return false;
+    }
+    return PostTo(corvina->hwnd, registered_.Register(registeredName), wParam, lParam);
+}
+
+std::optional<PenTarget> DisplayServer::Pen(int x, int y, bool down) {
+    auto target = windows_.PenTargetAt(x, y);
+    if (!target) {
+        return std::nullopt;
+    }
+    if (ClientSession* owner = ProgramByTag(target->owner)) {
+        FrameWriter pen(Frame::DeliverPen);
+        pen.U64(target->hwnd).I32(target->x).I32(target->y).U8(down ? 1 : 0);
+        QueueTo(*owner, pen);
+    }
+    return target;
+}
+
+bool DisplayServer::ReportMcu(uint32_t parameter, uint32_t value) {
+    const bool delivered = PostToCorvina(REGISTERED_MCU_GET_MODE, parameter, value);
+    mcu_.NoteReport(parameter, value, delivered);
+    return delivered;
+}
+
+UsbResult DisplayServer::InsertUsb(const std::string& sourceDir) {
+    UsbResult result = usb_.Insert(sourceDir);
+    if (result.ok && !PostToCorvina(REGISTERED_USB_GET_MODE, USB_STATE_INSERTED, USB_STATE_INSERTED)) {
+        result.message += " (no window of class " + platform::Utf16ToUtf8(CLASS_CORVINA) + " to tell)";
+    }
+    return result;
+}
+
+UsbResult DisplayServer::RemoveUsb() {
+    UsbResult result = usb_.Remove();
+    if (result.ok && !PostToCorvina(REGISTERED_USB_GET_MODE, USB_STATE_REMOVED, USB_STATE_REMOVED)) {
+        result.message += " (no window of class " + platform::Utf16ToUtf8(CLASS_CORVINA) + " to tell)";
+    }
+    return result;
+}
+
+void DisplayServer::Drop(ClientSession& client) {
+    if (client.dropped) {
+        return;
+    }
+    client.dropped = true;
+    if (client.ClientRole() == Role::Program && client.Greeted()) {
+        windows_.DestroyAllOf(client.Tag());
+        programs_.erase(client.Tag());
+    }
+    // Sends waiting for this client fail as sends to a vanished window; its own sends are
+    // forgotten. Collected first: answering a sender may drop that sender too.
+    std::vector<PendingSend> failed;
+    for (auto it = sends_.begin(); it != sends_.end();) {
+        if (it->second.target == client.Id()) {
+            failed.push_back(it->second);
+            it = sends_.erase(it);
+        } else if (it->second.sender == client.Id()) {
+            it = sends_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const PendingSend& pending : failed) {
+        if (ClientSession* sender = ClientById(pending.sender)) {
+            FrameWriter answer(Frame::Reply);
+            answer.U8(0).I64(0);
+            Reply(*sender, pending.senderRequest, answer);
+        }
+    }
+}
+
+void DisplayServer::Sweep() {
+    std::erase_if(clients_, [](const auto& entry) { return entry.second->dropped; });
+}
+
+} // namespace headunit

@@ -1,0 +1,108 @@
+// The display server: one process that owns the 800 x 480 screen. It accepts clients on a Unix
+// socket in the private runtime folder, keeps the table of their top-level windows, routes
+// posts and sends between them, hands out registered message numbers, composes the screen,
+// delivers pen input, and runs the MCU device and the USB disk. One thread runs it all; it never
+// waits for a client.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "headunit/server/client_session.h"
+#include "headunit/server/mcu_service.h"
+#include "headunit/server/registered_messages.h"
+#include "headunit/server/usb_disk.h"
+#include "headunit/server/window_table.h"
+#include "platform/display_protocol.h"
+
+namespace headunit {
+
+struct ServerOptions {
+    std::string socketPath;
+    std::string rootHost; // the device root's host folder
+};
+
+class DisplayServer {
+public:
+    explicit DisplayServer(ServerOptions options);
+    ~DisplayServer();
+    DisplayServer(const DisplayServer&) = delete;
+    DisplayServer& operator=(const DisplayServer&) = delete;
+
+    // Starts listening; false with a reason when it cannot.
+    bool Listen(std::string& error);
+
+    // One turn: waits up to timeoutMs (-1: until something happens) for clients or a stop
+    // request, then handles everything that came.
+    void Turn(int timeoutMs);
+    // Safe from a signal handler: the current or next turn returns and Stopping() answers true.
+    void RequestStop();
+    bool Stopping() const;
+
+    // What a person does at the head unit.
+    std::optional<PenTarget> Pen(int x, int y, bool down);
+    // "WM_MCU_GET_MODE" (parameter, value) to Corvina's window; false when there is none.
+    bool ReportMcu(uint32_t parameter, uint32_t value);
+    UsbResult InsertUsb(const std::string& sourceDir);
+    UsbResult RemoveUsb();
+
+    Region Compose() { return windows_.Compose(); }
+    const platform::Surface& Screen() const { return windows_.Screen(); }
+    const Region& PendingDamage() const { return windows_.PendingDamage(); }
+    const WindowTable& Windows() const { return windows_; }
+    McuService& Mcu() { return mcu_; }
+    size_t ClientCount() const { return clients_.size(); }
+
+private:
+    struct PendingSend {
+        uint32_t sender = 0;        // connection id
+        uint32_t senderRequest = 0;
+        uint32_t target = 0;        // connection id
+    };
+    using Frame = platform::display::FrameType;
+
+    void Accept();
+    void ReadFrom(ClientSession& client);
+    // False when the frame is malformed: the client is then dropped.
+    bool Handle(ClientSession& client, const platform::display::FrameHeader& header,
+                std::span<const uint8_t> body, std::vector<UniqueFd>& fds);
+    bool HandleHello(ClientSession& client, uint32_t request, std::span<const uint8_t> body);
+    bool HandleTopLevel(ClientSession& client, Frame type, std::span<const uint8_t> body,
+                        std::vector<UniqueFd>& fds);
+    bool HandleControl(ClientSession& client, const platform::display::FrameHeader& header,
+                       std::span<const uint8_t> body);
+    void Drop(ClientSession& client);
+    void Sweep();
+
+    ClientSession* ClientById(uint32_t id);
+    ClientSession* ProgramByTag(uint32_t tag);
+    // Queues a frame for a client; a client that lags too far is dropped.
+    void QueueTo(ClientSession& client, FrameWriter& frame, UniqueFd fd = {});
+    void Reply(ClientSession& client, uint32_t request, FrameWriter& frame, UniqueFd fd = {});
+    bool PostTo(uint64_t hwnd, uint32_t message, uint64_t wParam, int64_t lParam);
+    bool PostToCorvina(const char16_t* registeredName, uint32_t wParam, int64_t lParam);
+
+    ServerOptions options_;
+    UniqueFd listen_;
+    UniqueFd wake_;
+    std::atomic<bool> stopping_ = false;
+
+    std::map<uint32_t, std::unique_ptr<ClientSession>> clients_; // by connection id
+    std::map<uint32_t, uint32_t> programs_;                       // process tag -> connection id
+    uint32_t nextClientId_ = 1;
+    uint32_t nextTag_ = 2;
+
+    WindowTable windows_;
+    RegisteredMessages registered_;
+    McuService mcu_;
+    UsbDisk usb_;
+    std::map<uint64_t, PendingSend> sends_;
+    uint64_t nextSend_ = 1;
+};
+
+} // namespace headunit

@@ -1,0 +1,63 @@
+#include "headunit/server/folder_copy.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace headunit {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool CopyLevel(const fs::path& from, const fs::path& to, int depth, CopyReport& report) {
+    if (depth > kMaxCopyDepth) {
+        report.problem = "folders nested deeper than " + std::to_string(kMaxCopyDepth);
+        return false;
+    }
+    std::error_code error;
+    if (!fs::create_directory(to, error) || error) {
+        report.problem = "cannot make " + to.string() + ": " + error.message();
+        return false;
+    }
+    ++report.folders;
+    fs::directory_iterator it(from, error);
+    if (error) {
+        report.problem = "cannot read " + from.string() + ": " + error.message();
+        return false;
+    }
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        if (error) {
+            report.problem = "cannot read " + from.string() + ": " + error.message();
+            return false;
+        }
+        if (report.files + report.folders + report.skipped >= kMaxCopyEntries) {
+            report.problem = "more than " + std::to_string(kMaxCopyEntries) + " entries";
+            return false;
+        }
+        const fs::file_status status = it->symlink_status(error);
+        const fs::path target = to / it->path().filename();
+        if (fs::is_directory(status)) {
+            if (!CopyLevel(it->path(), target, depth + 1, report)) {
+                return false;
+            }
+        } else if (fs::is_regular_file(status)) {
+            fs::copy_file(it->path(), target, error);
+            if (error) {
+                report.problem = "cannot copy " + it->path().string() + ": " + error.message();
+                return false;
+            }
+            ++report.files;
+        } else {
+            ++report.skipped;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool CopyFolder(const std::string& source, const std::string& destination, CopyReport& report) {
+    return CopyLevel(source, destination, 0, report);
+}
+
+} // namespace headunit

@@ -1,0 +1,141 @@
+#include "headunit/server/usb_disk.h"
+
+#include <fstream>
+#include <filesystem>
+#include <system_error>
+
+#include "headunit/server/demo_disk.h"
+#include "headunit/server/folder_copy.h"
+
+namespace headunit {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDiskName = "USBDisk";
+constexpr const char* kParkedName = ".USBDisk-removed";
+// Names the current disk as the server's own (a copy or a demo disk), so that removing it may
+// delete it; without it the disk belongs to the user.
+constexpr const char* kMarkerName = ".USBDisk-origin";
+constexpr const char* kIncomingName = ".USBDisk-incoming";
+constexpr const char* kOutgoingName = ".USBDisk-outgoing";
+
+bool IsFolder(const std::string& path) {
+    std::error_code error;
+    return fs::is_directory(fs::symlink_status(path, error));
+}
+
+bool Exists(const std::string& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
+// True when `inner` is `outer` or lies below it.
+bool Within(const fs::path& inner, const fs::path& outer) {
+    auto i = inner.begin();
+    for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+        if (i == inner.end() || *i != *o) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+UsbDisk::UsbDisk(std::string rootHost) : root_(std::move(rootHost)) {}
+
+std::string UsbDisk::DiskPath() const { return root_ + "/" + kDiskName; }
+std::string UsbDisk::ParkedPath() const { return root_ + "/" + kParkedName; }
+std::string UsbDisk::MarkerPath() const { return root_ + "/" + kMarkerName; }
+
+bool UsbDisk::Present() const { return Exists(DiskPath()); }
+
+bool UsbDisk::OursNow() const { return Exists(MarkerPath()); }
+
+void UsbDisk::MarkOurs(const std::string& origin) const {
+    std::ofstream(MarkerPath()) << origin << "\n";
+}
+
+UsbResult UsbDisk::Insert(const std::string& sourceDir) {
+    if (Present()) {
+        return {false, "a USB disk is already inserted; remove it first"};
+    }
+    std::error_code error;
+    const std::string incoming = root_ + "/" + kIncomingName;
+    fs::remove_all(incoming, error);
+
+    if (sourceDir.empty() && IsFolder(ParkedPath())) {
+        fs::rename(ParkedPath(), DiskPath(), error);
+        if (error) {
+            return {false, "cannot bring back the removed disk: " + error.message()};
+        }
+        fs::remove(MarkerPath(), error);
+        return {true, "inserted the disk removed before"};
+    }
+
+    std::string origin;
+    if (sourceDir.empty()) {
+        if (!MakeDemoDisk(incoming)) {
+            fs::remove_all(incoming, error);
+            return {false, "cannot make the demo disk in " + root_};
+        }
+        origin = "demo";
+    } else {
+        const fs::path source = fs::weakly_canonical(sourceDir, error);
+        if (error || !fs::is_directory(source, error)) {
+            return {false, "not a folder: " + sourceDir};
+        }
+        const fs::path root = fs::weakly_canonical(root_, error);
+        if (Within(root, source)) {
+            return {false, "the disk folder holds the device root itself: " + sourceDir};
+        }
+        CopyReport report;
+        if (!CopyFolder(source.string(), incoming, report)) {
+            fs::remove_all(incoming, error);
+            return {false, "cannot copy " + sourceDir + ": " + report.problem};
+        }
+        origin = "copy of " + source.string();
+        if (report.skipped > 0) {
+            origin += " (" + std::to_string(report.skipped) + " links or special files left out)";
+        }
+    }
+    // The disk appears whole, never half copied.
+    fs::rename(incoming, DiskPath(), error);
+    if (error) {
+        fs::remove_all(incoming, error);
+        return {false, "cannot insert the disk: " + error.message()};
+    }
+    MarkOurs(origin);
+    return {true, "inserted a " + origin};
+}
+
+UsbResult UsbDisk::Remove() {
+    if (!Present()) {
+        return {false, "no USB disk is inserted"};
+    }
+    std::error_code error;
+    if (OursNow()) {
+        // Out of sight at once; then deleted.
+        const std::string outgoing = root_ + "/" + kOutgoingName;
+        fs::remove_all(outgoing, error);
+        fs::rename(DiskPath(), outgoing, error);
+        if (error) {
+            return {false, "cannot remove the disk: " + error.message()};
+        }
+        fs::remove_all(outgoing, error);
+        fs::remove(MarkerPath(), error);
+        return {true, "removed the disk"};
+    }
+    if (Exists(ParkedPath())) {
+        return {false, "the user's disk cannot be set aside: " + ParkedPath() + " is in the way"};
+    }
+    fs::rename(DiskPath(), ParkedPath(), error);
+    if (error) {
+        return {false, "cannot remove the disk: " + error.message()};
+    }
+    return {true, "removed the disk; it waits in " + ParkedPath() + " for the next insert"};
+}
+
+} // namespace headunit
