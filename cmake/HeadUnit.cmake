@@ -16,8 +16,10 @@ function(headunit_add_test)
     cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+    # Standalone unless a test starts its own display server: a head unit that runs in the
+    # user's runtime folder must not take the tests' windows.
     gtest_discover_tests(${T_NAME}
-        PROPERTIES LABELS ${T_LABEL}
+        PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "HEADUNIT_DISPLAY=none"
         DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -1,0 +1,116 @@
+// The headunit command: its arguments, its errors without a server, and the control subcommands
+// and the install step against a running one.
+#include <filesystem>
+#include <fstream>
+
+#include "headunit_fixture.h"
+#include "shared/headunit_interface.h"
+
+namespace {
+
+using headunit_testing::HeadUnitTest;
+using headunit_testing::ReadText;
+using headunit_testing::Spawn;
+using headunit_testing::WaitExit;
+
+class HeadunitCommand : public HeadUnitTest {
+protected:
+    // Runs headunit with arguments; its exit code and output.
+    std::pair<int, std::string> Run(const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv{HEADUNIT_PROGRAM};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        const std::string output = runtime + "/command" + std::to_string(runs_++) + ".out";
+        auto process = Spawn(argv, output);
+        if (!process) {
+            return {-1, ""};
+        }
+        const int code = WaitExit(*process).value_or(-1);
+        return {code, ReadText(output)};
+    }
+
+private:
+    int runs_ = 0;
+};
+
+TEST_F(HeadunitCommand, WrongArgumentsAreNamedBeforeTheServerIsLookedFor) {
+    const std::vector<std::vector<std::string>> cases{
+        {"tap", "1"},           {"tap", "800", "0"},   {"press", "1", "-1"}, {"key", "256"},
+        {"key"},                {"mcu", "set", "5", "300"}, {"mcu", "report", "x", "1"},
+        {"mcu", "clear"},       {"usb", "eject"},      {"screenshot"},       {"windows", "all"},
+        {"frobnicate"},         {"serve", "--colour"}, {"serve", "--root"},
+        {"serve", "--disk", "a", "--no-disk"},
+    };
+    for (const auto& arguments : cases) {
+        const auto [code, output] = Run(arguments);
+        EXPECT_EQ(code, 2) << arguments[0] << " " << output;
+        EXPECT_NE(output.find("headunit --help"), std::string::npos) << output;
+    }
+}
+
+TEST_F(HeadunitCommand, WithoutAServerItSaysSo) {
+    const auto [code, output] = Run({"windows"});
+    EXPECT_EQ(code, 3);
+    EXPECT_NE(output.find("no head unit runs at " + socket), std::string::npos) << output;
+}
+
+TEST_F(HeadunitCommand, HelpShowsEveryKeyOfTheHeadUnit) {
+    const auto [code, output] = Run({"--help"});
+    EXPECT_EQ(code, 0);
+    for (int key : {KEY_MODE, KEY_PREVIOUS, KEY_NEXT, KEY_PAGE_FORWARD, KEY_PAGE_BACK, KEY_ENTER,
+                    KEY_AUDIO, KEY_VIDEO, KEY_PHOTO, KEY_AUX_ON, KEY_AUX_OFF}) {
+        char code_text[8];
+        std::snprintf(code_text, sizeof code_text, " %3d  ", key);
+        EXPECT_NE(output.find(code_text), std::string::npos) << "key code " << key;
+    }
+}
+
+TEST_F(HeadunitCommand, ControlsTheRunningHeadUnit) {
+    ASSERT_TRUE(StartServer());
+    auto& alpha = StartClient("window ALPHA 0 0 200 100 ff0000; loop");
+    ASSERT_TRUE(WaitForLine(alpha, "looping"));
+    ASSERT_TRUE(WaitForPixel(10, 10, 0xff0000));
+
+    auto [code, output] = Run({"windows"});
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(output.find("ALPHA"), std::string::npos) << output;
+    EXPECT_NE(output.find("0,0 200x100"), std::string::npos) << output;
+    EXPECT_NE(output.find("shown   normal"), std::string::npos) << output;
+
+    std::tie(code, output) = Run({"tap", "10", "20"});
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(output.find("of class ALPHA"), std::string::npos) << output;
+    EXPECT_TRUE(WaitForLine(alpha, "pen up 10 20"));
+
+    const std::string png = runtime + "/screen.png";
+    std::tie(code, output) = Run({"screenshot", png});
+    EXPECT_EQ(code, 0) << output;
+    std::ifstream file(png, std::ios::binary);
+    std::vector<unsigned char> head(24);
+    file.read(reinterpret_cast<char*>(head.data()), 24);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(head[1], 'P');
+    EXPECT_EQ(head[2], 'N');
+    EXPECT_EQ((head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19], 800) << "width";
+    EXPECT_EQ((head[20] << 24) | (head[21] << 16) | (head[22] << 8) | head[23], 480) << "height";
+
+    EXPECT_EQ(Run({"mcu", "set", "5", "7"}).first, 0);
+    std::tie(code, output) = Run({"mcu", "log"});
+    EXPECT_NE(output.find("value parameter 5 = 7"), std::string::npos) << output;
+
+    std::tie(code, output) = Run({"mcu", "report", "12", "25"});
+    EXPECT_EQ(code, 1) << "refused: no Corvina window";
+    EXPECT_NE(output.find("CORVINA"), std::string::npos) << output;
+}
+
+TEST_F(HeadunitCommand, ServeInstallsTheBuiltPrograms) {
+    ASSERT_TRUE(StartServer({}));
+    namespace fs = std::filesystem;
+    const fs::path programs = fs::path(root.Host()) / "Programs";
+    EXPECT_TRUE(fs::is_regular_file(programs / "Veltrix.exe"));
+    EXPECT_TRUE(fs::is_regular_file(programs / "Halvane.DLL"));
+    const auto perms = fs::status(programs / "Veltrix.exe").permissions();
+    EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none);
+    EXPECT_FALSE(fs::is_symlink(programs / "Veltrix.exe")) << "a copy, not a link";
+}
+
+} // namespace

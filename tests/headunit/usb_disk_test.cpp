@@ -1,0 +1,87 @@
+// The USB disk: a copy of a folder appears as \USBDisk and goes again, each announced to Corvina's
+// window; the demo disk; a disk the root had before is set aside, never deleted.
+#include <filesystem>
+#include <fstream>
+
+#include "headunit_fixture.h"
+
+namespace {
+
+using headunit_testing::HeadUnitTest;
+namespace fs = std::filesystem;
+
+class UsbDisk : public HeadUnitTest {
+protected:
+    // WM_USB_GET_MODE's number as a Corvina window of a client learnt it.
+    std::string StartCorvina(headunit_testing::Process*& corvina) {
+        corvina = &StartClient("register WM_USB_GET_MODE; window CORVINA 0 0 800 480 000000; loop");
+        if (!WaitForLine(*corvina, "looping")) {
+            return "";
+        }
+        auto line = LineStartingWith(*corvina, "register WM_USB_GET_MODE = ");
+        return line ? line->substr(line->rfind(' ') + 1) : "";
+    }
+};
+
+TEST_F(UsbDisk, InsertCopiesTheFolderAndRemoveTakesItAwayAnnouncingBoth) {
+    ASSERT_TRUE(StartServer({"--no-install", "--no-disk"}));
+    headunit_testing::Process* corvina = nullptr;
+    const std::string number = StartCorvina(corvina);
+    ASSERT_FALSE(number.empty());
+
+    const fs::path source = fs::path(runtime) / "stick";
+    fs::create_directories(source / "Music");
+    std::ofstream(source / "Music" / "a.mp3") << "tune";
+    fs::create_symlink("/etc/passwd", source / "Music" / "outside.mp3");
+
+    auto inserted = Control().UsbInsert(source.string());
+    ASSERT_TRUE(inserted);
+    EXPECT_TRUE(inserted->ok) << inserted->message;
+    EXPECT_TRUE(root.Exists("\\USBDisk\\Music\\a.mp3"));
+    EXPECT_FALSE(root.Exists("\\USBDisk\\Music\\outside.mp3")) << "links are left out of the copy";
+    EXPECT_TRUE(WaitForLine(*corvina, "got " + number + " w=1 l=1"));
+
+    auto again = Control().UsbInsert(source.string());
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->ok) << "one disk at a time";
+
+    auto removed = Control().UsbRemove();
+    ASSERT_TRUE(removed);
+    EXPECT_TRUE(removed->ok) << removed->message;
+    EXPECT_FALSE(root.Exists("\\USBDisk"));
+    EXPECT_TRUE(WaitForLine(*corvina, "got " + number + " w=0 l=0"));
+    EXPECT_TRUE(fs::exists(source / "Music" / "a.mp3")) << "the user's folder is untouched";
+
+    auto nothing = Control().UsbRemove();
+    ASSERT_TRUE(nothing);
+    EXPECT_FALSE(nothing->ok);
+
+    auto demo = Control().UsbInsert("");
+    ASSERT_TRUE(demo);
+    EXPECT_TRUE(demo->ok) << demo->message;
+    EXPECT_TRUE(root.Exists("\\USBDisk\\Music\\Road Trip\\03 Coastline.m4a"));
+    EXPECT_TRUE(root.Exists("\\USBDisk\\Photos\\Holiday\\Beach.jpg"));
+    EXPECT_TRUE(root.Exists("\\USBDisk\\Video\\Clips\\Sunrise.mp4"));
+}
+
+TEST_F(UsbDisk, TheRootsOwnDiskIsSetAsideNeverDeleted) {
+    root.WriteFile("\\USBDisk\\Mine\\song.mp3", "mine");
+    ASSERT_TRUE(StartServer());
+
+    auto removed = Control().UsbRemove();
+    ASSERT_TRUE(removed);
+    EXPECT_TRUE(removed->ok) << removed->message;
+    EXPECT_FALSE(root.Exists("\\USBDisk"));
+
+    auto refused = Control().UsbInsert(root.Host());
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->ok) << "a disk folder that holds the root would copy itself";
+    auto back = Control().UsbInsert("");
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->ok) << back->message;
+    const auto song = root.ReadFile("\\USBDisk\\Mine\\song.mp3");
+    ASSERT_TRUE(song);
+    EXPECT_EQ(std::string(song->begin(), song->end()), "mine");
+}
+
+} // namespace
