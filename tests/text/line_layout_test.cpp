@@ -79,6 +79,11 @@ TEST(LineLayout, EllipsisKeepsWholeWordsWhenItCan) {
             LayoutLine(*font, text, {0, 0, c.width, 28}, {HAlign::Left, VAlign::Top, true});
         EXPECT_EQ(layout.text, c.expected) << c.width;
     }
+    // A no-break space joins "Alpha" and "Beta" into one word that does not fit: cut inside it.
+    const auto joined = LayoutLine(*font, u"Alpha\u00a0Beta Gamma", {0, 0, twoWords - 1, 28},
+                                   {HAlign::Left, VAlign::Top, true});
+    EXPECT_EQ(joined.text.rfind(u"Alpha\u00a0Be", 0), 0u);
+    EXPECT_TRUE(EndsWithEllipsis(joined.text));
 }
 
 TEST(LineLayout, TextAsWideAsTheRectangleIsKept) {
