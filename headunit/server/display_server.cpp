@@ -334,50 +334,30 @@ bool DisplayServer::Handle(ClientSession& client, const FrameHeader& header,
         Reply(client, header.request, answer);
         return true;
     }
-    case Frame::Send: {
+    case Frame::OpenChannel: {
         const uint64_t hwnd = reader.U64();
-        const uint32_t message = reader.U32();
-        const uint64_t wParam = reader.U64();
-        const int64_t lParam = reader.I64();
-        const bool hasCopyData = reader.Bool();
-        const uint64_t code = reader.U64();
-        const auto bytes = reader.Bytes(kMaxCopyDataBytes);
-        if (!reader.Done() || header.request == 0) {
+        if (!program || !reader.Done()) {
             return false;
         }
-        const WindowRecord* target = windows_.Find(hwnd);
-        ClientSession* owner = target != nullptr ? ProgramByTag(target->owner) : nullptr;
-        if (owner == nullptr) {
-            FrameWriter answer(Frame::Reply);
-            answer.U8(0).I64(0);
+        // A socket pair between the caller and the window's program: sends and their answers go
+        // straight through, read by the window's own thread.
+        const WindowRecord* window = windows_.Find(hwnd);
+        ClientSession* owner = window != nullptr ? ProgramByTag(window->owner) : nullptr;
+        int pair[2];
+        FrameWriter answer(Frame::Reply);
+        if (owner == nullptr || owner == &client ||
+            socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
+            answer.U8(0);
             Reply(client, header.request, answer);
             return true;
         }
-        const uint64_t sendId = nextSend_++;
-        sends_[sendId] = PendingSend{client.Id(), header.request, owner->Id()};
-        FrameWriter deliver(Frame::DeliverSend);
-        deliver.U64(sendId).U64(hwnd).U32(message).U64(wParam).I64(lParam);
-        deliver.U8(hasCopyData ? 1 : 0).U64(code).Bytes(bytes);
-        QueueTo(*owner, deliver);
-        return true;
-    }
-    case Frame::SendAnswer: {
-        const uint64_t sendId = reader.U64();
-        const int64_t result = reader.I64();
-        if (!reader.Done()) {
-            return false;
-        }
-        auto it = sends_.find(sendId);
-        if (it == sends_.end() || it->second.target != client.Id()) {
-            return true; // the sender has gone meanwhile; never another client's send
-        }
-        const PendingSend pending = it->second;
-        sends_.erase(it);
-        if (ClientSession* sender = ClientById(pending.sender)) {
-            FrameWriter answer(Frame::Reply);
-            answer.U8(1).I64(result);
-            Reply(*sender, pending.senderRequest, answer);
-        }
+        UniqueFd callerEnd(pair[0]);
+        UniqueFd windowEnd(pair[1]);
+        FrameWriter deliver(Frame::DeliverChannel);
+        deliver.U64(hwnd);
+        QueueTo(*owner, deliver, std::move(windowEnd));
+        answer.U8(1);
+        Reply(client, header.request, answer, std::move(callerEnd));
         return true;
     }
     case Frame::RegisterMessage: {
@@ -501,26 +481,6 @@ void DisplayServer::Drop(ClientSession& client) {
     if (client.ClientRole() == Role::Program && client.Greeted()) {
         windows_.DestroyAllOf(client.Tag());
         programs_.erase(client.Tag());
-    }
-    // Sends waiting for this client fail as sends to a vanished window; its own sends are
-    // forgotten. Collected first: answering a sender may drop that sender too.
-    std::vector<PendingSend> failed;
-    for (auto it = sends_.begin(); it != sends_.end();) {
-        if (it->second.target == client.Id()) {
-            failed.push_back(it->second);
-            it = sends_.erase(it);
-        } else if (it->second.sender == client.Id()) {
-            it = sends_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (const PendingSend& pending : failed) {
-        if (ClientSession* sender = ClientById(pending.sender)) {
-            FrameWriter answer(Frame::Reply);
-            answer.U8(0).I64(0);
-            Reply(*sender, pending.senderRequest, answer);
-        }
     }
 }
 

@@ -1,8 +1,8 @@
 // The display server: one process that owns the 800 x 480 screen. It accepts clients on a Unix
-// socket in the private runtime folder, keeps the table of their top-level windows, routes
-// posts and sends between them, hands out registered message numbers, composes the screen,
-// delivers pen input, and runs the MCU device and the USB disk. One thread runs it all; it never
-// waits for a client.
+// socket in the private runtime folder, keeps the table of their top-level windows, routes posts
+// between them and connects them for sends (call channels), hands out registered message numbers,
+// composes the screen, delivers pen input, and runs the MCU device and the USB disk. One thread
+// runs it all; it never waits for a client.
 #pragma once
 
 #include <atomic>
@@ -59,11 +59,6 @@ public:
     size_t ClientCount() const { return clients_.size(); }
 
 private:
-    struct PendingSend {
-        uint32_t sender = 0;        // connection id
-        uint32_t senderRequest = 0;
-        uint32_t target = 0;        // connection id
-    };
     using Frame = platform::display::FrameType;
 
     void Accept();
@@ -101,8 +96,6 @@ private:
     RegisteredMessages registered_;
     McuService mcu_;
     UsbDisk usb_;
-    std::map<uint64_t, PendingSend> sends_;
-    uint64_t nextSend_ = 1;
 };
 
 } // namespace headunit

@@ -53,13 +53,17 @@ enum class FrameType : uint16_t {
     QueryWindow = 8,
     ShowWindow = 9,
     Post = 10,
-    Send = 11,
-    SendAnswer = 12,
     RegisterMessage = 13,
     CapturePen = 14,
     ReleasePen = 15,
     OpenDevice = 16,
     DeviceControl = 17,
+    OpenChannel = 18,
+
+    // On a call channel between two programs: a send (the header's request numbers the call)
+    // and its answer.
+    Send = 30,
+    SendAnswer = 31,
 
     // Control command to server.
     ControlPen = 40,
@@ -78,6 +82,7 @@ enum class FrameType : uint16_t {
     DeliverPen = 103,
     DeliverShow = 104,
     DeliverRestacked = 105,
+    DeliverChannel = 106,
 };
 
 struct FrameHeader {

@@ -1,12 +1,12 @@
 #include "connected_display.h"
 
+#include "call_channel.h"
 #include "platform/shared_pixels.h"
 #include "ui/window_manager.h"
 
 namespace platform::connected {
 
 using namespace platform::display;
-using platform::ui::SentMessage;
 using platform::ui::ThreadQueue;
 
 namespace {
@@ -26,12 +26,6 @@ Region Fitting(const Region& region) {
     }
     return Region(region.Bounds());
 }
-
-// The structure and bytes of a WM_COPYDATA from another process, alive until it is answered.
-struct CopyDataPayload {
-    COPYDATASTRUCT data{};
-    std::vector<uint8_t> bytes;
-};
 
 } // namespace
 
@@ -234,37 +228,10 @@ std::optional<LRESULT> ConnectedDisplay::SendRemote(HWND hwnd, UINT message, WPA
     if (Own(hwnd) || copyData.size() > kMaxCopyDataBytes) {
         return std::nullopt;
     }
-    const bool hasCopyData = message == WM_COPYDATA && lParam != 0;
-    FrameWriter frame(FrameType::Send);
     // A pointer means nothing in another process; the receiver rebuilds a WM_COPYDATA's.
-    frame.U64(Value(hwnd)).U32(message).U64(wParam).I64(hasCopyData ? 0 : lParam);
-    frame.U8(hasCopyData ? 1 : 0).U64(copyDataCode).Bytes(copyData);
-
-    // The wait is the queue's own: sends made to this thread meanwhile are answered, so two
-    // processes that send to each other do not deadlock.
-    auto outgoing = std::make_shared<SentMessage>();
-    outgoing->hwnd = hwnd;
-    outgoing->message = message;
-    outgoing->sender = ThreadQueue::Current();
-    const bool requested = server_->RequestAsync(frame, [outgoing](std::optional<Frame> reply) {
-        bool delivered = false;
-        LRESULT result = 0;
-        if (reply) {
-            FrameReader reader(reply->body);
-            delivered = reader.Bool();
-            result = LRESULT(reader.I64());
-            delivered = delivered && reader.Done();
-        }
-        outgoing->sender->Complete(outgoing, delivered ? result : 0, !delivered);
-    });
-    if (!requested) {
-        return std::nullopt;
-    }
-    const LRESULT result = outgoing->sender->WaitForAnswer(outgoing);
-    if (outgoing->failed) {
-        return std::nullopt;
-    }
-    return result;
+    const bool hasCopyData = message == WM_COPYDATA && lParam != 0;
+    return CallRemote(*server_, hwnd, message, wParam, hasCopyData ? 0 : lParam, hasCopyData,
+                      copyDataCode, copyData);
 }
 
 UINT ConnectedDisplay::RegisterMessage(std::u16string_view name) {
@@ -316,8 +283,8 @@ void ConnectedDisplay::OnEvent(Frame& frame) {
     case FrameType::DeliverPost:
         OnPost(frame);
         return;
-    case FrameType::DeliverSend:
-        OnSend(frame);
+    case FrameType::DeliverChannel:
+        OnChannel(frame);
         return;
     case FrameType::DeliverPen: {
         FrameReader reader(frame.body);
@@ -377,41 +344,17 @@ void ConnectedDisplay::OnPost(Frame& frame) {
     }
 }
 
-void ConnectedDisplay::OnSend(Frame& frame) {
+void ConnectedDisplay::OnChannel(Frame& frame) {
     FrameReader reader(frame.body);
-    const uint64_t sendId = reader.U64();
-    auto sent = std::make_shared<SentMessage>();
-    sent->hwnd = Handle(reader.U64());
-    sent->message = reader.U32();
-    sent->wParam = WPARAM(reader.U64());
-    sent->lParam = LPARAM(reader.I64());
-    const bool hasCopyData = reader.Bool();
-    const uint64_t code = reader.U64();
-    auto bytes = reader.Bytes(kMaxCopyDataBytes);
-    std::weak_ptr<ServerConnection> weakServer = server_;
-    sent->answer = [weakServer, sendId](LRESULT result) {
-        if (auto server = weakServer.lock()) {
-            FrameWriter answer(FrameType::SendAnswer);
-            answer.U64(sendId).I64(result);
-            server->Notify(answer);
-        }
-    };
-    if (!reader.Done()) {
-        sent->answer(0);
+    const HWND hwnd = Handle(reader.U64());
+    if (!reader.Done() || frame.fds.size() != 1) {
         return;
     }
-    if (hasCopyData) {
-        auto payload = std::make_shared<CopyDataPayload>();
-        payload->bytes = std::move(bytes);
-        payload->data.dwData = ULONG_PTR(code);
-        payload->data.cbData = DWORD(payload->bytes.size());
-        payload->data.lpData = payload->bytes.empty() ? nullptr : payload->bytes.data();
-        sent->lParam = reinterpret_cast<LPARAM>(&payload->data);
-        sent->payload = payload;
-    }
-    auto queue = QueueOf(sent->hwnd);
-    if (!queue || !queue->DeliverSend(sent)) {
-        sent->answer(0); // the window or its thread has gone meanwhile
+    // The window's own thread reads the channel; without the window its caller meets a closed
+    // channel, as for a window that has gone.
+    if (auto queue = QueueOf(hwnd)) {
+        queue->Watch(std::make_shared<IncomingChannel>(
+            PacketSocket(std::move(frame.fds[0])), [this](HWND window) { return QueueOf(window); }));
     }
 }
 

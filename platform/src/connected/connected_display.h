@@ -61,7 +61,8 @@ private:
     // Events, on the connection's reader thread.
     void OnEvent(Frame& frame);
     void OnPost(Frame& frame);
-    void OnSend(Frame& frame);
+    // A call channel another program opened to a window of this one.
+    void OnChannel(Frame& frame);
     // Events that need the window manager go to the dispatcher thread, so the reader never
     // waits for the window manager's lock.
     void Dispatch(std::function<void()> task);

@@ -36,13 +36,14 @@ bool IsKnownFrameType(uint16_t type) {
     case FrameType::QueryWindow:
     case FrameType::ShowWindow:
     case FrameType::Post:
-    case FrameType::Send:
-    case FrameType::SendAnswer:
     case FrameType::RegisterMessage:
     case FrameType::CapturePen:
     case FrameType::ReleasePen:
     case FrameType::OpenDevice:
     case FrameType::DeviceControl:
+    case FrameType::OpenChannel:
+    case FrameType::Send:
+    case FrameType::SendAnswer:
     case FrameType::ControlPen:
     case FrameType::ControlMcuReport:
     case FrameType::ControlMcuSet:
@@ -57,6 +58,7 @@ bool IsKnownFrameType(uint16_t type) {
     case FrameType::DeliverPen:
     case FrameType::DeliverShow:
     case FrameType::DeliverRestacked:
+    case FrameType::DeliverChannel:
         return true;
     }
     return false;

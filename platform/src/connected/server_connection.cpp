@@ -1,5 +1,6 @@
 #include "server_connection.h"
 
+#include <condition_variable>
 #include <cstdio>
 
 namespace platform::connected {
@@ -59,14 +60,9 @@ ServerConnection::~ServerConnection() {
     }
 }
 
-bool ServerConnection::Alive() {
+void ServerConnection::SetEventHandler(EventHandler onEvent) {
     std::lock_guard lock(mutex_);
-    return alive_;
-}
-
-void ServerConnection::SetEventHandler(std::function<void(Frame&)> handler) {
-    std::lock_guard lock(mutex_);
-    eventHandler_ = std::move(handler);
+    onEvent_ = std::move(onEvent);
 }
 
 bool ServerConnection::Write(const std::vector<uint8_t>& packet, std::span<const int> fds) {
@@ -79,29 +75,6 @@ bool ServerConnection::Notify(FrameWriter& frame, std::span<const int> fds) {
     return Write(frame.Finish(), fds);
 }
 
-bool ServerConnection::RequestAsync(FrameWriter& frame,
-                                    std::function<void(std::optional<Frame>)> onReply) {
-    uint32_t request;
-    {
-        std::lock_guard lock(mutex_);
-        if (!alive_) {
-            return false;
-        }
-        request = nextRequest_++;
-        if (nextRequest_ == 0) {
-            nextRequest_ = 1; // 0 asks for no reply
-        }
-        pending_.emplace(request, std::move(onReply));
-    }
-    frame.SetRequest(request);
-    if (!Write(frame.Finish(), {})) {
-        std::lock_guard lock(mutex_);
-        pending_.erase(request);
-        return false;
-    }
-    return true;
-}
-
 std::optional<Frame> ServerConnection::Request(FrameWriter& frame, std::span<const int> fds) {
     auto slot = std::make_shared<ReplySlot>();
     uint32_t request;
@@ -112,7 +85,7 @@ std::optional<Frame> ServerConnection::Request(FrameWriter& frame, std::span<con
         }
         request = nextRequest_++;
         if (nextRequest_ == 0) {
-            nextRequest_ = 1;
+            nextRequest_ = 1; // 0 asks for no reply
         }
         pending_.emplace(request, [slot](std::optional<Frame> reply) {
             std::lock_guard slotLock(slot->mutex);
@@ -148,8 +121,7 @@ void ServerConnection::ReadLoop() {
     std::vector<uint8_t> packet;
     std::vector<UniqueFd> fds;
     for (;;) {
-        const IoResult result = socket_.Receive(packet, fds, true);
-        if (result != IoResult::Done) {
+        if (socket_.Receive(packet, fds, true) != IoResult::Done) {
             break;
         }
         auto header = ParseHeader(packet);
@@ -177,19 +149,13 @@ void ServerConnection::ReadLoop() {
             onReply(std::move(frame));
             continue;
         }
-        std::function<void(Frame&)> handler;
+        EventHandler onEvent;
         {
             std::lock_guard lock(mutex_);
-            handler = eventHandler_;
+            onEvent = onEvent_;
         }
-        if (handler) {
-            handler(frame);
-        } else if (frame.type == FrameType::DeliverSend) {
-            // Nobody here has windows yet: the sender must not wait for ever.
-            FrameReader reader(frame.body);
-            FrameWriter answer(FrameType::SendAnswer);
-            answer.U64(reader.U64()).I64(0);
-            Notify(answer);
+        if (onEvent) {
+            onEvent(frame);
         }
     }
     FailPending();

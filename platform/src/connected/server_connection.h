@@ -1,10 +1,9 @@
 // A program's connection to the display server: requests that wait for their reply, one-way
 // notices, and the events the server delivers. One reader thread receives everything; it never
-// takes a lock of the window manager, so a thread that holds that lock while it waits for a reply
-// is always answered.
+// takes a lock of the window manager, so a thread that holds that lock while it waits for a
+// reply is always answered.
 #pragma once
 
-#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,18 +32,16 @@ public:
     ~ServerConnection();
 
     uint32_t ProcessTag() const { return tag_; }
-    bool Alive();
 
     // A one-way notice; false when the connection is gone.
     bool Notify(display::FrameWriter& frame, std::span<const int> fds = {});
     // A request and its reply; nothing when the connection is gone.
     std::optional<Frame> Request(display::FrameWriter& frame, std::span<const int> fds = {});
-    // A request whose reply (or nothing, when the connection goes) is handed to onReply on the
-    // reader thread.
-    bool RequestAsync(display::FrameWriter& frame, std::function<void(std::optional<Frame>)> onReply);
 
-    // Events (frames that are not replies), on the reader thread. Set once, before windows exist.
-    void SetEventHandler(std::function<void(Frame&)> handler);
+    // Events (frames that are not replies), on the reader thread. Set once, before windows
+    // exist.
+    using EventHandler = std::function<void(Frame&)>;
+    void SetEventHandler(EventHandler onEvent);
 
     explicit ServerConnection(display::PacketSocket socket, uint32_t tag);
 
@@ -61,7 +58,7 @@ private:
     bool alive_ = true;
     uint32_t nextRequest_ = 1;
     std::map<uint32_t, std::function<void(std::optional<Frame>)>> pending_;
-    std::function<void(Frame&)> eventHandler_;
+    EventHandler onEvent_;
     std::thread reader_;
 };
 

@@ -1,7 +1,13 @@
 #include "thread_queue.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 
 #include "waitable.h"
 
@@ -41,6 +47,10 @@ std::shared_ptr<ThreadQueue> ThreadQueue::Current() {
 void ThreadQueue::Notify() {
     ++generation_;
     changed_.notify_all();
+    if (descriptorWait_) {
+        const uint64_t one = 1;
+        [[maybe_unused]] auto written = write(wakeFd_, &one, sizeof one);
+    }
 }
 
 bool ThreadQueue::Alive() {
@@ -218,6 +228,14 @@ uint64_t ThreadQueue::Generation() {
 }
 
 void ThreadQueue::WaitForChange(uint64_t seen, clock::Millis deadline) {
+    if (Watching()) {
+        const clock::Millis now = clock::Now();
+        const int timeout = deadline == clock::kForever ? -1
+                            : deadline <= now           ? 0
+                                                        : int(std::min<clock::Millis>(deadline - now, INT32_MAX));
+        PollWait(-1, timeout, [&] { return generation_ != seen; });
+        return;
+    }
     std::unique_lock lock(mutex_);
     clock::WaitUntil(lock, changed_, deadline, [&] { return generation_ != seen; });
 }
@@ -232,7 +250,14 @@ LRESULT ThreadQueue::WaitForAnswer(const std::shared_ptr<SentMessage>& sent) {
         if (!incoming_.empty()) {
             continue;
         }
-        changed_.wait_for(lock, kTerminationPoll);
+        if (!watched_.empty() && !clock::IsVirtual()) {
+            lock.unlock();
+            PollWait(-1, int(kTerminationPoll.count()),
+                     [&] { return sent->done || !incoming_.empty(); });
+            lock.lock();
+        } else {
+            changed_.wait_for(lock, kTerminationPoll);
+        }
         if (sent->done) {
             return sent->result;
         }
@@ -241,12 +266,76 @@ LRESULT ThreadQueue::WaitForAnswer(const std::shared_ptr<SentMessage>& sent) {
     }
 }
 
-void ThreadQueue::Complete(const std::shared_ptr<SentMessage>& sent, LRESULT result, bool failed) {
+void ThreadQueue::Complete(const std::shared_ptr<SentMessage>& sent, LRESULT result) {
     std::lock_guard lock(mutex_);
     sent->result = result;
-    sent->failed = failed;
     sent->done = true;
     Notify();
+}
+
+ThreadQueue::~ThreadQueue() {
+    if (wakeFd_ >= 0) {
+        close(wakeFd_);
+    }
+}
+
+bool ThreadQueue::Watching() {
+    std::lock_guard lock(mutex_);
+    return !watched_.empty() && !clock::IsVirtual();
+}
+
+void ThreadQueue::Watch(std::shared_ptr<WatchedDescriptor> descriptor) {
+    std::lock_guard lock(mutex_);
+    if (!alive_) {
+        return; // dropped: its peer learns that nobody reads it
+    }
+    watched_.push_back(std::move(descriptor));
+    Notify(); // a wait in progress starts again with it
+}
+
+bool ThreadQueue::PollWait(int extra, int timeoutMs, const std::function<bool()>& done) {
+    std::vector<std::shared_ptr<WatchedDescriptor>> watched;
+    {
+        std::lock_guard lock(mutex_);
+        if (done()) {
+            return false;
+        }
+        if (wakeFd_ < 0) {
+            wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        }
+        descriptorWait_ = wakeFd_ >= 0;
+        watched = watched_;
+    }
+    std::vector<pollfd> fds;
+    fds.push_back({wakeFd_, POLLIN, 0});
+    fds.push_back({extra, POLLIN, 0}); // a negative descriptor is passed over by poll
+    for (const auto& w : watched) {
+        fds.push_back({w->Fd(), POLLIN, 0});
+    }
+    int ready;
+    do {
+        ready = poll(fds.data(), fds.size(), timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    std::vector<std::shared_ptr<WatchedDescriptor>> closed;
+    for (size_t i = 0; ready > 0 && i < watched.size(); ++i) {
+        if (fds[i + 2].revents != 0 && !watched[i]->Read(*this)) {
+            closed.push_back(watched[i]);
+        }
+    }
+    std::lock_guard lock(mutex_);
+    descriptorWait_ = false;
+    if (wakeFd_ >= 0 && (fds[0].revents & POLLIN) != 0) {
+        uint64_t count;
+        [[maybe_unused]] auto got = read(wakeFd_, &count, sizeof count);
+    }
+    for (const auto& c : closed) {
+        std::erase(watched_, c);
+    }
+    return ready > 0 && extra >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+bool ThreadQueue::WaitForDescriptor(int fd, int timeoutMs) {
+    return PollWait(fd, timeoutMs, [&] { return !incoming_.empty(); });
 }
 
 void FinishSend(const std::shared_ptr<SentMessage>& sent, LRESULT result) {
@@ -259,12 +348,14 @@ void FinishSend(const std::shared_ptr<SentMessage>& sent, LRESULT result) {
 
 void ThreadQueue::Close() {
     std::deque<std::shared_ptr<SentMessage>> pending;
+    std::vector<std::shared_ptr<WatchedDescriptor>> watched;
     {
         std::lock_guard lock(mutex_);
         alive_ = false;
         pending.swap(incoming_);
         posted_.clear();
         timers_.clear();
+        watched.swap(watched_);
         Notify();
     }
     for (const auto& sent : pending) {

@@ -20,6 +20,17 @@ namespace platform::ui {
 
 class ThreadQueue;
 
+// A descriptor that a queue's thread reads itself whenever it waits: a call channel on which
+// another program sends to this thread's windows, so that no thread stands between the sender
+// and the window's own thread.
+class WatchedDescriptor {
+public:
+    virtual ~WatchedDescriptor() = default;
+    virtual int Fd() const = 0;
+    // Takes what has come (sends go to the queue with DeliverSend); false once it has closed.
+    virtual bool Read(ThreadQueue& queue) = 0;
+};
+
 // A message sent from another thread: the sender waits until `done`, answering messages sent to
 // it meanwhile. Guarded by the sender's queue mutex.
 struct SentMessage {
@@ -29,8 +40,6 @@ struct SentMessage {
     LPARAM lParam = 0;
     LRESULT result = 0;
     bool done = false;
-    // The send never reached a window (a send to another process whose connection failed).
-    bool failed = false;
     std::shared_ptr<ThreadQueue> sender;
     // A send from another process has no sender queue here: its answer travels back through
     // this function, and lParam may point into payload (a WM_COPYDATA's structure and bytes).
@@ -93,9 +102,17 @@ public:
     // Waits until a send of this thread is answered, answering sends made to this thread.
     LRESULT WaitForAnswer(const std::shared_ptr<SentMessage>& sent);
 
-    // Completes a send of this thread (called by the thread that handled it); failed when the
-    // send never reached a window.
-    void Complete(const std::shared_ptr<SentMessage>& sent, LRESULT result, bool failed = false);
+    // Completes a send of this thread (called by the thread that handled it).
+    void Complete(const std::shared_ptr<SentMessage>& sent, LRESULT result);
+
+    // For a thread that waits for a socket and for sends made to it at once (a send to another
+    // process): waits until fd is readable, a send arrives or timeoutMs passes (real time).
+    // True when fd is readable.
+    bool WaitForDescriptor(int fd, int timeoutMs);
+
+    // Adds a descriptor that this queue's thread reads whenever it waits (on the real clock);
+    // dropped when it closes or the thread ends.
+    void Watch(std::shared_ptr<WatchedDescriptor> descriptor);
 
     // The thread ends: answer what waits, refuse what comes.
     void Close();
@@ -104,9 +121,17 @@ public:
     void Clear();
 
     explicit ThreadQueue(std::thread::id owner) : owner_(owner) {}
+    ~ThreadQueue();
+    ThreadQueue(const ThreadQueue&) = delete;
+    ThreadQueue& operator=(const ThreadQueue&) = delete;
 
 private:
     void Notify(); // with mutex_ held
+    bool Watching();
+    // Polls the watched descriptors, the wake descriptor and `extra` (when >= 0) until one is
+    // ready or timeoutMs passes, unless `done` (checked under the lock) already holds; reads the
+    // watched ones that are ready. True when `extra` is readable.
+    bool PollWait(int extra, int timeoutMs, const std::function<bool()>& done);
 
     const std::thread::id owner_;
     std::mutex mutex_;
@@ -119,6 +144,10 @@ private:
     std::vector<Timer> timers_;
     uint64_t timerOrder_ = 0;
     UINT_PTR nextThreadTimer_ = 0x7F00;
+    // Written while the thread waits in poll (PollWait), so that a send or post wakes it.
+    int wakeFd_ = -1;
+    bool descriptorWait_ = false;
+    std::vector<std::shared_ptr<WatchedDescriptor>> watched_;
 };
 
 // Runs a send on the current thread: calls the window procedure of hwnd. Defined by the window

@@ -1,0 +1,192 @@
+#include "call_channel.h"
+
+#include <map>
+
+#include "waitable.h"
+
+namespace platform::connected {
+
+using namespace platform::display;
+
+namespace {
+
+// How often a waiting sender looks whether its thread was terminated (TerminateThread is
+// cooperative); real time, as the wait is for another process.
+constexpr int kTerminationPollMs = 20;
+// Calls taken from a channel in one turn, so that one sender cannot starve the others.
+constexpr int kCallsPerTurn = 64;
+
+struct Answer {
+    bool delivered = false;
+    int64_t result = 0;
+};
+
+// The calling end of one channel: used by its thread only, so it needs no lock. Answers that come
+// for an outer call while a nested one waits are kept until the outer one looks.
+struct OutgoingChannel {
+    PacketSocket socket;
+    uint32_t nextCall = 1;
+    bool open = true;
+    std::map<uint32_t, Answer> answers;
+
+    void ReadAnswers() {
+        std::vector<uint8_t> packet;
+        std::vector<UniqueFd> fds;
+        for (int i = 0; i < kCallsPerTurn; ++i) {
+            const IoResult result = socket.Receive(packet, fds, false);
+            if (result == IoResult::WouldBlock) {
+                return;
+            }
+            if (result != IoResult::Done) {
+                open = false; // gone: no answer will come
+                return;
+            }
+            const auto header = ParseHeader(packet);
+            if (!header || header->type != FrameType::SendAnswer || !fds.empty()) {
+                open = false; // speaking nonsense
+                return;
+            }
+            FrameReader reader(BodyOf(packet));
+            Answer answer;
+            answer.delivered = reader.Bool();
+            answer.result = reader.I64();
+            if (!reader.Done()) {
+                open = false;
+                return;
+            }
+            answers[header->request] = answer;
+        }
+    }
+};
+
+// The calling thread's channels, by window; closed with the thread.
+thread_local std::map<uint64_t, std::shared_ptr<OutgoingChannel>> channels;
+
+std::shared_ptr<OutgoingChannel> ChannelTo(ServerConnection& server, uint64_t hwnd) {
+    if (auto it = channels.find(hwnd); it != channels.end()) {
+        if (it->second->open) {
+            return it->second;
+        }
+        channels.erase(it);
+    }
+    FrameWriter frame(FrameType::OpenChannel);
+    frame.U64(hwnd);
+    auto reply = server.Request(frame);
+    if (!reply || reply->fds.size() != 1) {
+        return nullptr; // no such window
+    }
+    FrameReader reader(reply->body);
+    if (!reader.Bool() || !reader.Done()) {
+        return nullptr;
+    }
+    auto channel = std::make_shared<OutgoingChannel>();
+    channel->socket = PacketSocket(std::move(reply->fds[0]));
+    channels[hwnd] = channel;
+    return channel;
+}
+
+// The structure and bytes of a WM_COPYDATA from another program, alive until it is answered.
+struct CopyDataPayload {
+    COPYDATASTRUCT data{};
+    std::vector<uint8_t> bytes;
+};
+
+} // namespace
+
+std::optional<LRESULT> CallRemote(ServerConnection& server, HWND hwnd, UINT message, WPARAM wParam,
+                                  LPARAM lParam, bool hasCopyData, ULONG_PTR copyDataCode,
+                                  std::span<const uint8_t> copyData) {
+    const auto value = uint64_t(reinterpret_cast<uintptr_t>(hwnd));
+    auto channel = ChannelTo(server, value);
+    if (!channel) {
+        return std::nullopt;
+    }
+    const uint32_t call = channel->nextCall++;
+    if (channel->nextCall == 0) {
+        channel->nextCall = 1;
+    }
+    FrameWriter frame(FrameType::Send, call);
+    frame.U64(value).U32(message).U64(wParam).I64(lParam);
+    frame.U8(hasCopyData ? 1 : 0).U64(copyDataCode).Bytes(copyData);
+    if (channel->socket.Send(frame.Finish(), {}, true) != IoResult::Done) {
+        channel->open = false;
+        return std::nullopt;
+    }
+    const auto queue = ui::ThreadQueue::Current();
+    for (;;) {
+        if (auto it = channel->answers.find(call); it != channel->answers.end()) {
+            const Answer answer = it->second;
+            channel->answers.erase(it);
+            if (!answer.delivered) {
+                return std::nullopt;
+            }
+            return LRESULT(answer.result);
+        }
+        if (!channel->open) {
+            return std::nullopt; // the receiving program has gone
+        }
+        queue->AnswerSends();
+        if (queue->WaitForDescriptor(channel->socket.Fd(), kTerminationPollMs)) {
+            channel->ReadAnswers();
+        }
+        CheckTerminated();
+    }
+}
+
+void IncomingChannel::Answer(uint32_t call, bool delivered, int64_t result) {
+    FrameWriter answer(FrameType::SendAnswer, call);
+    answer.U8(delivered ? 1 : 0).I64(result);
+    std::lock_guard lock(writeMutex_);
+    // A caller that has gone meanwhile is no error here.
+    socket_.Send(answer.Finish(), {}, true);
+}
+
+bool IncomingChannel::Read(ui::ThreadQueue& queue) {
+    std::vector<uint8_t> packet;
+    std::vector<UniqueFd> fds;
+    for (int i = 0; i < kCallsPerTurn; ++i) {
+        const IoResult result = socket_.Receive(packet, fds, false);
+        if (result == IoResult::WouldBlock) {
+            return true;
+        }
+        auto header = result == IoResult::Done ? ParseHeader(packet) : std::nullopt;
+        // A channel carries calls and nothing else; anything else closes it.
+        if (!header || header->type != FrameType::Send || !fds.empty()) {
+            socket_.Shutdown();
+            return false;
+        }
+        const uint32_t call = header->request;
+        FrameReader reader(BodyOf(packet));
+        auto sent = std::make_shared<ui::SentMessage>();
+        sent->hwnd = reinterpret_cast<HWND>(uintptr_t(reader.U64()));
+        sent->message = reader.U32();
+        sent->wParam = WPARAM(reader.U64());
+        sent->lParam = LPARAM(reader.I64());
+        const bool hasCopyData = reader.Bool();
+        const uint64_t code = reader.U64();
+        auto bytes = reader.Bytes(kMaxCopyDataBytes);
+        // Only a window of this thread takes it; a window that has gone takes nothing.
+        if (!reader.Done() || queueOf_(sent->hwnd).get() != &queue) {
+            Answer(call, false, 0);
+            continue;
+        }
+        sent->answer = [self = shared_from_this(), call](LRESULT answer) {
+            self->Answer(call, true, answer);
+        };
+        if (hasCopyData) {
+            auto payload = std::make_shared<CopyDataPayload>();
+            payload->bytes = std::move(bytes);
+            payload->data.dwData = ULONG_PTR(code);
+            payload->data.cbData = DWORD(payload->bytes.size());
+            payload->data.lpData = payload->bytes.empty() ? nullptr : payload->bytes.data();
+            sent->lParam = reinterpret_cast<LPARAM>(&payload->data);
+            sent->payload = payload;
+        }
+        if (!queue.DeliverSend(sent)) {
+            Answer(call, false, 0); // the thread is ending
+        }
+    }
+    return true;
+}
+
+} // namespace platform::connected

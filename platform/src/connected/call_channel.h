@@ -1,0 +1,49 @@
+// Sends to windows of other programs travel on call channels: a socket pair that the display
+// server makes once for a sending thread and a window and hands to both programs. The request
+// goes to the window's own thread, which reads its channels itself whenever it waits for
+// messages, and the sending thread reads the answer itself while it waits, answering sends made
+// to it meanwhile: one hop each way and no thread in between, as in a plain socket ping-pong.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+
+#include <windows.h>
+
+#include "server_connection.h"
+#include "ui/thread_queue.h"
+
+namespace platform::connected {
+
+// A send to a window of another program from the calling thread; nothing when no window took it
+// (it has gone, or its program has).
+std::optional<LRESULT> CallRemote(ServerConnection& server, HWND hwnd, UINT message, WPARAM wParam,
+                                  LPARAM lParam, bool hasCopyData, ULONG_PTR copyDataCode,
+                                  std::span<const uint8_t> copyData);
+
+// The receiving end of a call channel, read by the thread of the window it was opened for.
+class IncomingChannel : public ui::WatchedDescriptor,
+                        public std::enable_shared_from_this<IncomingChannel> {
+public:
+    // The queue of the thread that owns a window of this program, or null.
+    using QueueOf = std::function<std::shared_ptr<ui::ThreadQueue>(HWND)>;
+
+    IncomingChannel(display::PacketSocket socket, QueueOf queueOf)
+        : socket_(std::move(socket)), queueOf_(std::move(queueOf)) {}
+
+    int Fd() const override { return socket_.Fd(); }
+    bool Read(ui::ThreadQueue& queue) override;
+    // The answer to a call; delivered false when no window took it.
+    void Answer(uint32_t call, bool delivered, int64_t result);
+
+private:
+    std::mutex writeMutex_;
+    display::PacketSocket socket_;
+    QueueOf queueOf_;
+};
+
+} // namespace platform::connected
