@@ -1,0 +1,163 @@
+// A SendMessageW round trip from this process to a window of another process through the display
+// server, against a raw ping-pong over a Unix socket pair with packets of the same sizes as the
+// send's request and reply, side by side in one run.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <windows.h>
+
+#include "headunit/server/control_client.h"
+#include "platform/display_protocol.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace platform::display;
+
+// The packets of one SendMessageW without WM_COPYDATA bytes: the request and its reply.
+size_t SendRequestBytes() {
+    FrameWriter frame(FrameType::Send, 1);
+    frame.U64(0).U32(0).U64(0).I64(0).U8(0).U64(0).Bytes({});
+    return frame.Finish().size();
+}
+
+size_t SendReplyBytes() {
+    FrameWriter frame(FrameType::Reply, 1);
+    frame.U8(1).I64(0);
+    return frame.Finish().size();
+}
+
+pid_t Start(std::vector<std::string> argv) {
+    std::vector<char*> args;
+    for (auto& a : argv) {
+        args.push_back(a.data());
+    }
+    args.push_back(nullptr);
+    // Quiet: the benchmark's own output is its report.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : 0;
+}
+
+// A headless head unit with the echo window, in a fresh runtime folder and root.
+struct HeadUnit {
+    std::string folder;
+    pid_t server = 0;
+    pid_t echo = 0;
+    HWND window = nullptr;
+
+    HeadUnit() {
+        std::string pattern = "/tmp/hu-bench-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            return;
+        }
+        folder = pattern;
+        const std::string root = folder + "/root";
+        std::filesystem::create_directories(root);
+        setenv("HEADUNIT_ROOT", root.c_str(), 1);
+        setenv("HEADUNIT_RUNTIME", folder.c_str(), 1);
+        setenv(kDisplayVariable, (folder + "/" + kSocketName).c_str(), 1);
+        server = Start({HEADUNIT_PROGRAM, "serve", "--headless", "--no-install", "--no-disk",
+                        "--root", root, "--runtime", folder});
+        for (int i = 0; i < 3000; ++i) {
+            std::string error;
+            if (headunit::ControlClient::Connect(folder + "/" + kSocketName, error)) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        echo = Start({ECHO_WINDOW_PROGRAM});
+        for (int i = 0; i < 3000 && window == nullptr; ++i) {
+            window = FindWindowW(TEXT("ECHO"), nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    ~HeadUnit() {
+        for (pid_t pid : {echo, server}) {
+            if (pid != 0) {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+    }
+};
+
+HeadUnit& TheHeadUnit() {
+    static HeadUnit unit;
+    return unit;
+}
+
+void SendMessageRoundTrip(benchmark::State& state) {
+    HWND window = TheHeadUnit().window;
+    if (window == nullptr) {
+        state.SkipWithError("no echo window");
+        return;
+    }
+    WPARAM value = 0;
+    for (auto _ : state) {
+        const LRESULT answer = SendMessageW(window, WM_USER + 1, value, 0);
+        if (answer != LRESULT(value + 1)) {
+            state.SkipWithError("wrong answer");
+            return;
+        }
+        ++value;
+    }
+}
+BENCHMARK(SendMessageRoundTrip)->UseRealTime();
+
+void RawSocketPingPong(benchmark::State& state) {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair) != 0) {
+        state.SkipWithError("no socket pair");
+        return;
+    }
+    const size_t requestBytes = SendRequestBytes();
+    const size_t replyBytes = SendReplyBytes();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pair[0]);
+        std::vector<char> in(requestBytes);
+        std::vector<char> out(replyBytes);
+        while (recv(pair[1], in.data(), in.size(), 0) > 0) {
+            send(pair[1], out.data(), out.size(), 0);
+        }
+        _exit(0);
+    }
+    close(pair[1]);
+    std::vector<char> request(requestBytes);
+    std::vector<char> reply(replyBytes);
+    for (auto _ : state) {
+        send(pair[0], request.data(), request.size(), 0);
+        recv(pair[0], reply.data(), reply.size(), 0);
+    }
+    close(pair[0]);
+    waitpid(child, nullptr, 0);
+}
+BENCHMARK(RawSocketPingPong)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
