@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -93,8 +94,15 @@ bool Parse(const std::vector<std::string>& arguments, ServeOptions& options, std
     return true;
 }
 
+// A program the server started. Its process handle stays open until the end, so that its process
+// id cannot go to another process meanwhile.
+struct Launched {
+    pid_t pid = 0;
+    HANDLE process = nullptr;
+};
+
 // Starts a program of the device: its device path, then its command line.
-bool Launch(const std::string& line) {
+std::optional<Launched> Launch(const std::string& line) {
     const size_t space = line.find(' ');
     std::u16string program = platform::Utf8ToUtf16(line.substr(0, space));
     std::u16string commandLine =
@@ -102,11 +110,10 @@ bool Launch(const std::string& line) {
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, nullptr, &info)) {
-        return false;
+        return std::nullopt;
     }
     CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    return true;
+    return Launched{pid_t(info.dwProcessId), info.hProcess};
 }
 
 } // namespace
@@ -221,8 +228,11 @@ int RunServe(const std::vector<std::string>& arguments) {
     std::printf("  export HEADUNIT_RUNTIME=%s HEADUNIT_ROOT=%s\n", runtime->c_str(), root.c_str());
     std::fflush(stdout);
 
+    std::vector<Launched> launched;
     for (const std::string& line : options.launches) {
-        if (!Launch(line)) {
+        if (auto program = Launch(line)) {
+            launched.push_back(*program);
+        } else {
             std::fprintf(stderr, "headunit serve: cannot start %s\n", line.c_str());
         }
     }
@@ -232,6 +242,11 @@ int RunServe(const std::vector<std::string>& arguments) {
         frontEnd->Update(server);
     }
     runningServer = nullptr;
+    // The programs it started end with the head unit.
+    for (const Launched& program : launched) {
+        kill(program.pid, SIGTERM);
+        CloseHandle(program.process);
+    }
     frontEnd.reset();
     std::printf("headunit: stopped\n");
     if (freshRoot) {

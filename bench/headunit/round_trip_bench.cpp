@@ -67,7 +67,8 @@ struct HeadUnit {
     HWND window = nullptr;
 
     HeadUnit() {
-        std::string pattern = "/tmp/hu-bench-XXXXXX";
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/hu-bench-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr) {
             return;
         }

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <windows.h>
@@ -21,6 +22,9 @@ namespace {
 
 // Packets taken from one client in one turn, so that a busy client cannot starve the others.
 constexpr int kPacketsPerTurn = 64;
+// Top-level windows of one client; a client beyond it is dropped (the head unit's programs have
+// a handful each).
+constexpr size_t kMaxWindowsPerClient = 1024;
 
 bool WithTag(uint64_t hwnd, uint32_t tag) { return uint32_t(hwnd >> 32) == tag; }
 
@@ -207,7 +211,10 @@ bool DisplayServer::HandleTopLevel(ClientSession& client, Frame type, std::span<
         }
     }
     if (type == Frame::TopLevelCreated) {
-        return windows_.Create(std::move(record));
+        const auto& all = windows_.TopFirst();
+        const auto own = std::count_if(all.begin(), all.end(),
+                                       [&](const WindowRecord& w) { return w.owner == client.Tag(); });
+        return size_t(own) < kMaxWindowsPerClient && windows_.Create(std::move(record));
     }
     windows_.Change(record, hasSurface);
     return true;

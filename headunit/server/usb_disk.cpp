@@ -81,7 +81,7 @@ UsbResult UsbDisk::Insert(const std::string& sourceDir) {
             fs::remove_all(incoming, error);
             return {false, "cannot make the demo disk in " + root_};
         }
-        origin = "demo";
+        origin = "demo disk";
     } else {
         const fs::path source = fs::weakly_canonical(sourceDir, error);
         if (error || !fs::is_directory(source, error)) {

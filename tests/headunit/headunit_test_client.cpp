@@ -68,11 +68,11 @@ void Say(const std::string& line) {
 }
 
 // A window by class name, or by handle written as 0x....
-HWND Target(const std::string& spec) {
-    if (spec.rfind("0x", 0) == 0) {
-        return reinterpret_cast<HWND>(uintptr_t(std::strtoull(spec.c_str() + 2, nullptr, 16)));
+HWND Target(const std::string& name) {
+    if (name.rfind("0x", 0) == 0) {
+        return reinterpret_cast<HWND>(uintptr_t(std::strtoull(name.c_str() + 2, nullptr, 16)));
     }
-    return FindWindowW(Wide(spec).c_str(), nullptr);
+    return FindWindowW(Wide(name).c_str(), nullptr);
 }
 
 LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
