@@ -8,7 +8,7 @@ build_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev libcairo2-dev libsdl2-dev
     clang libclang-rt-14-dev
-    xvfb xauth
+    xvfb xauth libx11-dev
 )
 bench_packages=(hyperfine ffmpeg python3-mutagen time strace)
 
