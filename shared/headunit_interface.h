@@ -59,8 +59,19 @@ inline constexpr UINT USB_STATE_REMOVED = 0;
 inline constexpr ULONG_PTR COPYDATA_PLAY_FILE = 10024;     // to a player: play this PathRecord
 inline constexpr ULONG_PTR COPYDATA_PLAYER_REPORT = 10025; // from a player: the file it plays
 
-// wParam of a player report: the player cannot play the file.
+// wParam of a player report: the player plays the file, or cannot play it.
+inline constexpr WPARAM PLAYER_REPORT_PLAYING = 0;
 inline constexpr WPARAM PLAYER_REPORT_CANNOT_PLAY = 2;
+
+// wParam of WM_BROWSER_SHOW: the media kind to show (lParam non-zero: switch to it).
+inline constexpr WPARAM BROWSER_SHOW_VIDEO = 0;
+inline constexpr WPARAM BROWSER_SHOW_AUDIO = 1;
+inline constexpr WPARAM BROWSER_SHOW_PHOTO = 2;
+inline constexpr WPARAM BROWSER_SHOW_SETTINGS = 3;
+
+// Simulator control, no message of the real head unit: tells a player's stand-in that it cannot
+// play its current file, so that tests and the headunit command can provoke a failure report.
+inline constexpr const WCHAR* REGISTERED_CANNOT_PLAY = TEXT("HEADUNIT_CANNOT_PLAY");
 
 // wParam of the play-file message: how the hand-off came about.
 enum HandOffMode {

@@ -1,0 +1,39 @@
+#include "headunit/siblings/aux_input_program.h"
+
+#include "headunit/siblings/command_line.h"
+#include "headunit/siblings/corvina_link.h"
+#include "shared/headunit_interface.h"
+
+namespace siblings {
+
+AuxInputProgram::AuxInputProgram(std::u16string_view commandLine)
+    : PageWindow(CLASS_AUX_INPUT, TEXT("Dorvel"), u"Auxiliary input", RGB(60, 40, 30), commandLine) {}
+
+std::vector<std::u16string> AuxInputProgram::InfoLines() const {
+    const auto disk = DiskPresentFlag(CommandLine());
+    return {
+        u"Started with \"" + CommandLine() + u"\"",
+        disk ? (*disk ? u"USB disk: present" : u"USB disk: absent") : u"USB disk: not told",
+    };
+}
+
+std::vector<PageButton> AuxInputProgram::Buttons() const { return {{ID_BACK, kBackButton, u"Back to media"}}; }
+
+void AuxInputProgram::OnButton(int id) {
+    if (id != ID_BACK) {
+        return;
+    }
+    // Corvina does not close this program when it leaves the auxiliary input: it closes itself.
+    PostToCorvina(Log(), "WM_BROWSER_SHOW", WM_BROWSER_SHOW, BROWSER_SHOW_AUDIO, 1);
+    PostMessageW(Handle(), WM_CLOSE, 0, 0);
+}
+
+int RunAuxInputProgram(LPCWSTR commandLine) {
+    AuxInputProgram program(commandLine != nullptr ? commandLine : TEXT(""));
+    if (program.Create() == nullptr) {
+        return 1;
+    }
+    return SiblingWindow::RunMessageLoop();
+}
+
+} // namespace siblings

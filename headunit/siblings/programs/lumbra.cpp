@@ -1,0 +1,11 @@
+// Lumbra.exe, the stand-in of the head unit's audio player.
+#include <windows.h>
+
+#include "headunit/siblings/audio_player.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int showCommand) {
+    (void)instance;
+    (void)previous;
+    (void)showCommand;
+    return siblings::RunAudioPlayer(commandLine);
+}

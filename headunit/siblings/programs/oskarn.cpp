@@ -1,0 +1,11 @@
+// Oskarn.exe, the stand-in of the head unit's video player.
+#include <windows.h>
+
+#include "headunit/siblings/video_player.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int showCommand) {
+    (void)instance;
+    (void)previous;
+    (void)showCommand;
+    return siblings::RunVideoPlayer(commandLine);
+}

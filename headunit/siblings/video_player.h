@@ -1,0 +1,12 @@
+// The video player's stand-in (class "OSKARN", started with a decimal number).
+#pragma once
+
+#include "headunit/siblings/player_window.h"
+
+namespace siblings {
+
+extern const PlayerKind kVideoPlayerKind;
+
+int RunVideoPlayer(LPCWSTR commandLine);
+
+} // namespace siblings

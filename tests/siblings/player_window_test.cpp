@@ -1,0 +1,132 @@
+// The player stand-ins as windows, in one process on the virtual clock: hand-offs by WM_COPYDATA,
+// the reports that reach "CORVINA", stepping, the next-folder request, the control message, the
+// view on the screen and the log.
+#include "sibling_fixture.h"
+
+#include "headunit/siblings/player_window.h"
+#include "headunit/siblings/photo_viewer.h"
+#include "headunit/siblings/video_player.h"
+#include "shared/headunit_interface.h"
+
+namespace siblings_test {
+namespace {
+
+using siblings::PlayerWindow;
+
+constexpr DWORD kDuration = 1000;
+
+class PlayerWindowTest : public SiblingTest {
+protected:
+    void SetUp() override {
+        SiblingTest::SetUp();
+        for (const char* name : {"a.avi", "b.avi", "c.avi"}) {
+            root.WriteFile(std::string("\\USBDisk\\Clips\\") + name, "frames");
+        }
+        WritePlaylist({u"\\USBDisk\\Clips\\a.avi", u"\\USBDisk\\Clips\\b.avi", u"\\USBDisk\\Clips\\c.avi"});
+    }
+};
+
+TEST_F(PlayerWindowTest, PlaysAHandedFileReportsItStepsAndAsksForTheNextFolder) {
+    FakeCorvina corvina;
+    PlayerWindow player(siblings::kVideoPlayerKind, u"7", kDuration);
+    ASSERT_NE(player.Create(), nullptr);
+
+    EXPECT_EQ(SendPlayFile(player.Handle(), u"\\USBDisk\\Clips\\B.avi", HANDOFF_ENTER), TRUE);
+    EXPECT_TRUE(corvina.Reports(PLAYER_REPORT_PLAYING).empty()); // played once the sender goes on
+    Pump(0);
+    EXPECT_EQ(corvina.Reports(PLAYER_REPORT_PLAYING), std::vector<std::u16string>{u"\\USBDisk\\Clips\\b.avi"});
+
+    Pump(kDuration - 1);
+    EXPECT_EQ(corvina.Reports(PLAYER_REPORT_PLAYING).size(), 1u);
+    Pump(1);
+    EXPECT_EQ(corvina.Reports(PLAYER_REPORT_PLAYING),
+              (std::vector<std::u16string>{u"\\USBDisk\\Clips\\b.avi", u"\\USBDisk\\Clips\\c.avi"}));
+    EXPECT_TRUE(corvina.Of(WM_PLAY_NEXT_FOLDER).empty());
+    Pump(kDuration);
+    EXPECT_EQ(corvina.Of(WM_PLAY_NEXT_FOLDER).size(), 1u);
+    Pump(10 * kDuration);
+    EXPECT_EQ(corvina.Of(WM_PLAY_NEXT_FOLDER).size(), 1u);
+    EXPECT_TRUE(corvina.Reports(PLAYER_REPORT_CANNOT_PLAY).empty());
+
+    PostMessageW(player.Handle(), WM_SOURCE_CHANGING, 0, 0);
+    Pump(0);
+    EXPECT_TRUE(LogHas("OSKARN", "start command line \"7\""));
+    EXPECT_TRUE(LogHas("OSKARN", "received WM_COPYDATA wParam=2 code=10024 bytes=520 path=\"\\USBDisk\\Clips\\B.avi\""));
+    EXPECT_TRUE(LogHas("OSKARN", "sent WM_COPYDATA code=10025 wParam=0 path=\"\\USBDisk\\Clips\\c.avi\" result=1"));
+    EXPECT_TRUE(LogHas("OSKARN", "posted WM_PLAY_NEXT_FOLDER"));
+    EXPECT_TRUE(LogHas("OSKARN", "received WM_SOURCE_CHANGING wParam=0 lParam=0"));
+}
+
+TEST_F(PlayerWindowTest, RefusesOtherCopyDataAndWorksWithoutCorvina) {
+    PlayerWindow player(siblings::kPhotoViewerKind, u"0", kDuration);
+    ASSERT_NE(player.Create(), nullptr);
+    std::vector<uint8_t> record = testing_support::PathRecordBytes(u"\\USBDisk\\Clips\\a.avi");
+    COPYDATASTRUCT other{COPYDATA_PLAYER_REPORT, DWORD(record.size()), record.data()};
+    EXPECT_EQ(SendMessageW(player.Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&other)), FALSE);
+    EXPECT_EQ(SendPlayFile(player.Handle(), u""), FALSE);
+
+    // No "CORVINA" window: the player plays on and says so in its log.
+    EXPECT_EQ(SendPlayFile(player.Handle(), u"\\USBDisk\\Clips\\c.avi"), TRUE);
+    Pump(2 * kDuration);
+    EXPECT_EQ(player.Session().State(), siblings::PlayState::EndOfList);
+    EXPECT_TRUE(LogHas("TAVRIN", "no CORVINA window for WM_COPYDATA code=10025 wParam=0"));
+    EXPECT_TRUE(LogHas("TAVRIN", "no CORVINA window for WM_PLAY_NEXT_FOLDER"));
+}
+
+TEST_F(PlayerWindowTest, ReportsAFileItIsToldItCannotPlayAndWaitsForTheNext) {
+    FakeCorvina corvina;
+    PlayerWindow player(siblings::kVideoPlayerKind, u"7", kDuration);
+    ASSERT_NE(player.Create(), nullptr);
+    const UINT cannotPlay = RegisterWindowMessageW(REGISTERED_CANNOT_PLAY);
+
+    SendPlayFile(player.Handle(), u"\\USBDisk\\Clips\\a.avi");
+    Pump(kDuration / 2);
+    PostMessageW(player.Handle(), cannotPlay, 0, 0);
+    Pump(5 * kDuration);
+    EXPECT_EQ(corvina.Reports(PLAYER_REPORT_CANNOT_PLAY), std::vector<std::u16string>{u"\\USBDisk\\Clips\\a.avi"});
+    EXPECT_EQ(corvina.Reports(PLAYER_REPORT_PLAYING).size(), 1u); // it did not step on by itself
+    EXPECT_TRUE(LogHas("OSKARN", "received HEADUNIT_CANNOT_PLAY"));
+
+    // Corvina skips the file: the next hand-off plays.
+    SendPlayFile(player.Handle(), u"\\USBDisk\\Clips\\b.avi");
+    Pump(0);
+    EXPECT_EQ(corvina.Reports(PLAYER_REPORT_PLAYING).back(), u"\\USBDisk\\Clips\\b.avi");
+}
+
+TEST_F(PlayerWindowTest, DrawsItsViewInCorvinasOpeningWithAProgressBar) {
+    FakeCorvina corvina;
+    PlayerWindow player(siblings::kVideoPlayerKind, u"7", kDuration);
+    ASSERT_NE(player.Create(), nullptr);
+    Pump(0);
+    const platform::Pixel background = platform::MakePixel(22, 70, 48);
+    const platform::Pixel barFill = platform::MakePixel(255, 190, 40);
+
+    const auto waiting = platform::ui::ReadScreen();
+    EXPECT_EQ(waiting.At(445, 200), background); // the slots left of the opening are filled
+    EXPECT_EQ(waiting.At(720, 270), background);
+    EXPECT_NE(waiting.At(441, 200), background); // nothing outside the window
+    EXPECT_NE(waiting.At(500, 243), barFill);    // no progress yet
+
+    SendPlayFile(player.Handle(), u"\\USBDisk\\Clips\\a.avi");
+    Pump(kDuration / 2);
+    const auto halfway = platform::ui::ReadScreen();
+    EXPECT_EQ(halfway.At(500, 243), barFill);
+    EXPECT_EQ(halfway.At(600, 243), barFill);
+    EXPECT_NE(halfway.At(620, 243), barFill);
+    EXPECT_NE(halfway.At(715, 243), barFill);
+
+    Pump(kDuration / 2 - 50);
+    EXPECT_EQ(platform::ui::ReadScreen().At(700, 243), barFill);
+
+    // Text of the file name and the header: some pixels differ from the background there.
+    int nameInk = 0;
+    for (int x = 495; x < 720; ++x) {
+        for (int y = 108; y < 126; ++y) {
+            nameInk += halfway.At(x, y) != background ? 1 : 0;
+        }
+    }
+    EXPECT_GT(nameInk, 20);
+}
+
+} // namespace
+} // namespace siblings_test
