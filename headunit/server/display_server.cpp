@@ -106,18 +106,23 @@ void DisplayServer::Turn(int timeoutMs) {
     if ((fds[1].revents & POLLIN) != 0) {
         Accept();
     }
-    for (size_t i = 0; i < ids.size(); ++i) {
-        const short events = fds[i + 2].revents;
-        ClientSession* client = ClientById(ids[i]);
-        if (client == nullptr || events == 0) {
-            continue;
-        }
-        if ((events & POLLOUT) != 0 && !client->Flush()) {
-            Drop(*client);
-            continue;
-        }
-        if ((events & (POLLIN | POLLHUP | POLLERR)) != 0) {
-            ReadFrom(*client);
+    // Programs first: pen input from the control command then meets every change (a capture, a
+    // window shown) that the programs had already sent when it came.
+    for (const bool programs : {true, false}) {
+        for (size_t i = 0; i < ids.size(); ++i) {
+            const short events = fds[i + 2].revents;
+            ClientSession* client = ClientById(ids[i]);
+            if (client == nullptr || events == 0 ||
+                (client->ClientRole() == Role::Program && client->Greeted()) != programs) {
+                continue;
+            }
+            if ((events & POLLOUT) != 0 && !client->Flush()) {
+                Drop(*client);
+                continue;
+            }
+            if ((events & (POLLIN | POLLHUP | POLLERR)) != 0) {
+                ReadFrom(*client);
+            }
         }
     }
     Sweep();
