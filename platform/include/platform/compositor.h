@@ -31,13 +31,19 @@ public:
     // Recomposes the damaged area from the layers, topmost first, and returns that area.
     Region Compose(std::span<const CompositorLayer> topFirst);
 
-    const Surface& Screen() const { return screen_; }
+    // The screen's pixels are made at the first composition or look, so that a process that only
+    // looks for windows (a window-less program) never holds a screen.
+    const Surface& Screen() const;
 
     // The screen area a layer covers: its rectangle, cut by its shape.
     static Region Coverage(const CompositorLayer& layer);
 
 private:
-    Surface screen_;
+    Surface& Pixels() const;
+
+    int width_;
+    int height_;
+    mutable Surface screen_;
     Pixel background_;
     Region damage_;
 };

@@ -6,13 +6,22 @@
 namespace platform {
 
 Compositor::Compositor(int width, int height, Pixel background)
-    : screen_(width, height, background), background_(background) {}
+    : width_(width > 0 ? width : 0), height_(height > 0 ? height : 0), background_(background) {}
 
-void Compositor::Damage(const Region& area) {
-    damage_ = damage_.Union(area.Intersect(Rect{0, 0, screen_.Width(), screen_.Height()}));
+Surface& Compositor::Pixels() const {
+    if (screen_.Empty() && width_ > 0 && height_ > 0) {
+        screen_ = Surface(width_, height_, background_);
+    }
+    return screen_;
 }
 
-void Compositor::DamageAll() { damage_ = Region(Rect{0, 0, screen_.Width(), screen_.Height()}); }
+const Surface& Compositor::Screen() const { return Pixels(); }
+
+void Compositor::Damage(const Region& area) {
+    damage_ = damage_.Union(area.Intersect(Rect{0, 0, width_, height_}));
+}
+
+void Compositor::DamageAll() { damage_ = Region(Rect{0, 0, width_, height_}); }
 
 Region Compositor::Coverage(const CompositorLayer& layer) {
     if (!layer.visible || layer.rect.Empty()) {
@@ -25,6 +34,7 @@ Region Compositor::Coverage(const CompositorLayer& layer) {
 }
 
 Region Compositor::Compose(std::span<const CompositorLayer> topFirst) {
+    Surface& screen = Pixels();
     Region remaining = damage_;
     const Region composed = damage_;
     damage_ = {};
@@ -46,7 +56,7 @@ Region Compositor::Compose(std::span<const CompositorLayer> topFirst) {
                                        .Offset(layer.rect.left, layer.rect.top)
                                        .Intersect(r);
             for (int y = r.top; y < r.bottom; ++y) {
-                auto row = screen_.Row(y);
+                auto row = screen.Row(y);
                 if (y < inSurface.top || y >= inSurface.bottom || inSurface.Empty()) {
                     std::fill(row.begin() + r.left, row.begin() + r.right, background_);
                     continue;
@@ -63,7 +73,7 @@ Region Compositor::Compose(std::span<const CompositorLayer> topFirst) {
     }
     for (const Rect& r : remaining.Rects()) {
         for (int y = r.top; y < r.bottom; ++y) {
-            auto row = screen_.Row(y);
+            auto row = screen.Row(y);
             std::fill(row.begin() + r.left, row.begin() + r.right, background_);
         }
     }
