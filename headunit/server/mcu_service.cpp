@@ -58,6 +58,11 @@ DeviceAnswer McuService::Control(uint32_t code, std::span<const uint8_t> in, uin
             return answer;
         }
         const uint32_t parameter = Le32(in);
+        if (store_.size() >= kMaxParameters && !store_.contains(parameter)) {
+            Append("set " + std::to_string(code) + " [" + Hex(in) + "] refused: the store is full");
+            answer.error = ERROR_NOT_ENOUGH_MEMORY;
+            return answer;
+        }
         store_[parameter] = {in[4], in[5], in[6], in[7]};
         Append("set " + std::to_string(code) + " [" + Hex(in) + "] parameter " +
                std::to_string(parameter) + " = " + std::to_string(in[4]) + " " +
@@ -86,6 +91,10 @@ DeviceAnswer McuService::Control(uint32_t code, std::span<const uint8_t> in, uin
 }
 
 void McuService::SetValue(uint32_t parameter, uint8_t value) {
+    if (store_.size() >= kMaxParameters && !store_.contains(parameter)) {
+        Append("value parameter " + std::to_string(parameter) + " refused: the store is full");
+        return;
+    }
     store_[parameter] = {value, 0, 0, 0};
     Append("value parameter " + std::to_string(parameter) + " = " + std::to_string(value));
 }
@@ -96,7 +105,7 @@ McuBytes McuService::Value(uint32_t parameter) const {
 }
 
 void McuService::NoteReport(uint32_t parameter, uint32_t value, bool delivered) {
-    if (parameter != MCU_PARAM_KEY) {
+    if (parameter != MCU_PARAM_KEY && (store_.size() < kMaxParameters || store_.contains(parameter))) {
         store_[parameter] = {uint8_t(value), 0, 0, 0};
     }
     const std::string corvina = platform::Utf16ToUtf8(CLASS_CORVINA);

@@ -24,6 +24,9 @@ class McuService {
 public:
     // Lines beyond this are dropped from the front of the log.
     static constexpr size_t kLogLimit = 10000;
+    // Parameters the store keeps values for; a set of a further one is refused, so that no client
+    // can grow the store without bound (the head unit's programs use a few dozen).
+    static constexpr size_t kMaxParameters = 4096;
 
     McuService();
 

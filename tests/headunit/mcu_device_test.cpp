@@ -44,6 +44,24 @@ TEST(McuService, AnswersWellFormedRequestsAndRefusesOthers) {
     EXPECT_EQ(mcu.Log()[4], "set 1110 [05 00 00 00 07] refused: 5 bytes");
 }
 
+TEST(McuService, StoreHasABoundThatNoClientGrowsPast) {
+    McuService mcu;
+    auto set = [&](uint32_t parameter) {
+        const uint8_t request[8] = {uint8_t(parameter), uint8_t(parameter >> 8), uint8_t(parameter >> 16),
+                                    uint8_t(parameter >> 24), 1, 0, 0, 0};
+        return mcu.Control(IOCTL_MCU_SET_PARAM, request, 0);
+    };
+    // The store starts with two values (source mode and volume).
+    for (uint32_t p = 1000; p < 1000 + McuService::kMaxParameters - 2; ++p) {
+        ASSERT_TRUE(set(p).ok) << p;
+    }
+    const auto refused = set(900000);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, uint32_t(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_TRUE(set(1000).ok) << "a parameter it holds can still be set";
+    EXPECT_TRUE(set(MCU_PARAM_VOLUME).ok);
+}
+
 class McuDevice : public HeadUnitTest {};
 
 TEST_F(McuDevice, CorvinasChannelReachesTheServerByteForByte) {

@@ -1,0 +1,79 @@
+// The display server's frame handling: a greeted program sends any packets; the server must
+// answer or drop it, never crash, and go on serving. Input: packets as [u16 length][bytes], the
+// first after a valid greeting. The USB insert request is passed over (it copies a folder the
+// packet names).
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "headunit/server/display_server.h"
+#include "platform/display_protocol.h"
+#include "platform/display_socket.h"
+
+using namespace platform::display;
+
+namespace {
+
+headunit::DisplayServer* Server(std::string& socketPath) {
+    static std::string path;
+    static headunit::DisplayServer* server = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/hu-fuzz-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        std::filesystem::create_directories(pattern + "/root");
+        path = pattern + "/display.sock";
+        static std::string folder = pattern;
+        std::atexit([] {
+            std::error_code error;
+            std::filesystem::remove_all(folder, error);
+        });
+        // Lives for the whole run.
+        static headunit::DisplayServer instance({path, pattern + "/root"});
+        std::string error;
+        if (!instance.Listen(error)) {
+            std::abort();
+        }
+        return &instance;
+    }();
+    socketPath = path;
+    return server;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string path;
+    headunit::DisplayServer* server = Server(path);
+    PacketSocket client = ConnectDisplay(path);
+    if (!client.Valid()) {
+        return 0;
+    }
+    server->Turn(0);
+    FrameWriter hello(FrameType::Hello, 1);
+    hello.U32(kMagic).U16(kVersion).U8(uint8_t(Role::Program));
+    client.Send(hello.Finish(), {}, true);
+    size_t at = 0;
+    for (int packets = 0; packets < 64 && at + 2 <= size; ++packets) {
+        const size_t length = std::min<size_t>(data[at] | size_t(data[at + 1]) << 8, size - at - 2);
+        std::vector<uint8_t> packet(data + at + 2, data + at + 2 + length);
+        at += 2 + length;
+        if (packet.size() >= 6 && (packet[4] | packet[5] << 8) == uint16_t(FrameType::ControlUsbInsert)) {
+            continue;
+        }
+        if (client.Send(packet, {}, false) != IoResult::Done) {
+            break;
+        }
+        server->Turn(0);
+    }
+    for (int i = 0; i < 4; ++i) {
+        server->Turn(0);
+    }
+    client.Close();
+    server->Turn(0);
+    server->Compose();
+    return 0;
+}
