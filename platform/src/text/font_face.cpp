@@ -17,6 +17,11 @@ namespace platform::text {
 
 namespace {
 
+// Faces exist only once the library has loaded the font functions.
+const FontApi& Api() {
+    return *FontLibrary::Instance().Api();
+}
+
 // LOGFONT height 0 asks for a default size; larger requests are clamped so that a stray height
 // cannot make FreeType render glyphs of megabytes.
 constexpr int kDefaultCellHeight = 16;
@@ -40,7 +45,7 @@ FontFace::FontFace(std::unique_ptr<State> state) : state_(std::move(state)) {}
 FontFace::~FontFace() {
     if (state_ && state_->face != nullptr) {
         std::lock_guard lock(FontLibrary::Instance().Lock());
-        FT_Done_Face(state_->face);
+        Api().FT_Done_Face(state_->face);
     }
 }
 
@@ -49,8 +54,8 @@ std::shared_ptr<FontFace> FontFace::Open(const FaceMatch& match, int height) {
     auto state = std::make_unique<State>();
     {
         std::lock_guard lock(library.Lock());
-        if (library.Handle() == nullptr ||
-            FT_New_Face(library.Handle(), match.file.c_str(), match.index, &state->face) != 0) {
+        if (library.Handle() == nullptr || Api().FT_New_Face(library.Handle(), match.file.c_str(),
+                                                             match.index, &state->face) != 0) {
             return nullptr;
         }
     }
@@ -63,7 +68,7 @@ std::shared_ptr<FontFace> FontFace::Open(const FaceMatch& match, int height) {
     const double unitsPerEm = face->units_per_EM > 0 ? face->units_per_EM : 2048.0;
     double ascender = face->ascender;
     double descender = -double(face->descender);
-    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (auto* os2 = static_cast<TT_OS2*>(Api().FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
         os2 != nullptr && os2->usWinAscent + os2->usWinDescent > 0) {
         ascender = os2->usWinAscent;
         descender = os2->usWinDescent;
@@ -90,7 +95,7 @@ std::shared_ptr<FontFace> FontFace::Open(const FaceMatch& match, int height) {
         ascent = int(std::lround(em * ascender / unitsPerEm));
         descent = int(std::lround(em * descender / unitsPerEm));
     }
-    FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(em * 64)), 72, 72);
+    Api().FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(em * 64)), 72, 72);
 
     auto result = std::make_shared<FontFace>(std::move(state));
     result->family_ = match.family;
@@ -106,16 +111,16 @@ const Glyph* FontFace::GlyphOf(char32_t codePoint) const {
     Glyph glyph;
     FT_Face face = state_->face;
     // Index 0 is the face's own "missing glyph" box.
-    const FT_UInt index = FT_Get_Char_Index(face, codePoint);
-    if (FT_Load_Glyph(face, index, kLoadFlags) == 0) {
+    const FT_UInt index = Api().FT_Get_Char_Index(face, codePoint);
+    if (Api().FT_Load_Glyph(face, index, kLoadFlags) == 0) {
         FT_GlyphSlot slot = face->glyph;
         if (state_->slant) {
-            FT_GlyphSlot_Oblique(slot);
+            Api().FT_GlyphSlot_Oblique(slot);
         }
         if (state_->embolden) {
-            FT_GlyphSlot_Embolden(slot);
+            Api().FT_GlyphSlot_Embolden(slot);
         }
-        if (FT_Render_Glyph(slot, FT_RENDER_MODE_LIGHT) == 0 &&
+        if (Api().FT_Render_Glyph(slot, FT_RENDER_MODE_LIGHT) == 0 &&
             slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
             const FT_Bitmap& bitmap = slot->bitmap;
             glyph.left = slot->bitmap_left;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 
+#include "font_api.h"
 #include "font_face.h"
 #include "platform/text.h"
 
@@ -22,6 +23,8 @@ public:
     // FT_New_Face and FT_Done_Face change the library: they run under this lock.
     std::mutex& Lock() { return mutex_; }
     FT_Library Handle() const { return library_; }
+    // The font libraries' functions; null when they could not be loaded (then Handle() is null).
+    const FontApi* Api() const { return api_; }
 
 private:
     FontLibrary();
@@ -29,6 +32,7 @@ private:
     std::optional<FaceMatch> MatchFamily(const std::u16string& family, const FontRequest& request,
                                          bool requireFamily);
 
+    const FontApi* api_ = nullptr;
     FT_Library library_ = nullptr;
     std::mutex mutex_;
 };
