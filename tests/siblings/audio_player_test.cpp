@@ -3,11 +3,9 @@
 #include "sibling_fixture.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "headunit/siblings/audio_player.h"
 #include "shared/headunit_interface.h"
@@ -91,20 +89,14 @@ TEST_F(AudioPlayerTest, StartsVeltrixForAnM4aFileOnly) {
     Pump(kDuration); // steps to the .m4a file
     EXPECT_TRUE(LogHas("LUMBRA", "started \"\\Programs\\Veltrix.exe\" with \"\\USBDisk\\Music\\song.m4a\""));
 
-    // Veltrix runs as its own process (alone, it cannot reach this process's window): wait for its
-    // profile file, then deliver its message as it would.
-    const std::vector<uint8_t> title = testing_support::Utf16Le(u"title=Morning Tide");
-    bool written = false;
-    for (int i = 0; i < 400 && !written; ++i) {
+    // Veltrix runs as its own process (alone, it cannot reach this process's window): wait until
+    // it has written the last key of its profile file, then deliver its message as it would.
+    const std::vector<uint8_t> lastKey = testing_support::Utf16Le(u"year=2009\n");
+    const bool written = WaitFor([&] {
         const auto bytes = root.ReadFile("\\Windows\\m4a.ini");
-        written = bytes && std::search(bytes->begin(), bytes->end(), title.begin(), title.end()) != bytes->end() &&
-                  bytes->size() > 60;
-        if (!written) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
+        return bytes && std::search(bytes->begin(), bytes->end(), lastKey.begin(), lastKey.end()) != bytes->end();
+    });
     ASSERT_TRUE(written) << "Veltrix wrote no tags";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // its last lines
     PostMessageW(player.Handle(), WM_TAGS_READY, 0, 0);
     Pump(0);
     EXPECT_EQ(player.Tags().title, u"Morning Tide");

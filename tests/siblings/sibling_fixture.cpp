@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #include "shared/headunit_interface.h"
 
@@ -148,6 +150,17 @@ bool SiblingTest::LogHas(const std::string& className, const std::string& text) 
         }
     }
     return false;
+}
+
+bool WaitFor(const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 bool Near(platform::Pixel a, platform::Pixel b) {

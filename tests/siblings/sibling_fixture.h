@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,10 @@ protected:
     testing_support::TempDeviceRoot root;
     TempRuntimeDir runtime;
 };
+
+// Polls, in real time, what another process is to bring about, until it holds or a generous
+// bound has passed; whether it held.
+bool WaitFor(const std::function<bool()>& condition);
 
 // True when each channel of two pixels differs by at most a few steps (decoders and the
 // fixtures' own colour conversion round differently).
