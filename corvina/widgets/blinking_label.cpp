@@ -1,6 +1,6 @@
 #include "corvina/widgets/blinking_label.h"
 
-#include "corvina/widgets/blit_bitmap.h"
+#include "corvina/widgets/label_line.h"
 
 BlinkingLabel::BlinkingLabel() : parent(NULL), timerId(-1), visible(FALSE) {
     text[0] = 0;
@@ -43,19 +43,8 @@ void BlinkingLabel::OnTimer(UINT_PTR id) {
 }
 
 BOOL BlinkingLabel::Draw(HDC hdc, HBITMAP background) {
-    if (!visible || hdc == NULL) {
+    if (!visible) {
         return FALSE;
     }
-    // The owner writes text directly: the last unit is forced to be the terminator.
-    text[MAX_PATH - 1] = 0;
-    if (text[0] == 0) {
-        return TRUE;
-    }
-    if (background != NULL) {
-        BlitBitmap(hdc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                   background, rect.left, rect.top, FALSE, 0);
-    }
-    RECT area = rect;
-    DrawTextW(hdc, text, -1, &area, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
-    return TRUE;
+    return DrawLabelLine(hdc, text, rect, background);
 }

@@ -1,6 +1,6 @@
 #include "corvina/widgets/timed_label.h"
 
-#include "corvina/widgets/blit_bitmap.h"
+#include "corvina/widgets/label_line.h"
 
 TimedLabel::TimedLabel() : parent(NULL), timerId(-1) {
     text[0] = 0;
@@ -42,19 +42,5 @@ void TimedLabel::OnTimer(UINT_PTR id) {
 }
 
 BOOL TimedLabel::Draw(HDC hdc, HBITMAP background) {
-    if (hdc == NULL) {
-        return FALSE;
-    }
-    // The owner writes text directly: the last unit is forced to be the terminator.
-    text[MAX_PATH - 1] = 0;
-    if (text[0] == 0) {
-        return TRUE;
-    }
-    if (background != NULL) {
-        BlitBitmap(hdc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                   background, rect.left, rect.top, FALSE, 0);
-    }
-    RECT area = rect;
-    DrawTextW(hdc, text, -1, &area, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
-    return TRUE;
+    return DrawLabelLine(hdc, text, rect, background);
 }

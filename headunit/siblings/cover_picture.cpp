@@ -74,13 +74,8 @@ bool DecodeJpegRgb(std::span<const uint8_t> bytes, std::vector<uint8_t>& rgb, in
     return true;
 }
 
-std::optional<platform::Surface> DecodeJpeg(std::span<const uint8_t> bytes) {
-    std::vector<uint8_t> rgb;
-    int width = 0;
-    int height = 0;
-    if (!DecodeJpegRgb(bytes, rgb, width, height)) {
-        return std::nullopt;
-    }
+// A surface of the decoders' output: rows of 8-bit red, green and blue, without padding.
+platform::Surface FromRgb(const std::vector<uint8_t>& rgb, int width, int height) {
     platform::Surface picture(width, height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -89,6 +84,16 @@ std::optional<platform::Surface> DecodeJpeg(std::span<const uint8_t> bytes) {
         }
     }
     return picture;
+}
+
+std::optional<platform::Surface> DecodeJpeg(std::span<const uint8_t> bytes) {
+    std::vector<uint8_t> rgb;
+    int width = 0;
+    int height = 0;
+    if (!DecodeJpegRgb(bytes, rgb, width, height)) {
+        return std::nullopt;
+    }
+    return FromRgb(rgb, width, height);
 }
 
 std::optional<platform::Surface> DecodePng(std::span<const uint8_t> bytes) {
@@ -109,14 +114,7 @@ std::optional<platform::Surface> DecodePng(std::span<const uint8_t> bytes) {
     }
     const int width = int(image.width);
     const int height = int(image.height);
-    platform::Surface picture(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const uint8_t* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
-            picture.At(x, y) = platform::MakePixel(p[0], p[1], p[2]);
-        }
-    }
-    return picture;
+    return FromRgb(rgb, width, height);
 }
 
 } // namespace

@@ -207,35 +207,54 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRI
     return handle;
 }
 
-BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, LPOVERLAPPED overlapped) {
-    if (read != nullptr) {
-        *read = 0;
+namespace platform {
+namespace {
+
+enum class Transfer { Read, Write };
+
+// What ReadFile and WriteFile check before they move bytes: the count reported is zeroed, the
+// arguments are ones the platform takes, and the handle is a file opened for the transfer. Null
+// (with the error set) otherwise.
+std::shared_ptr<FileObject> FileForTransfer(HANDLE file, const void* buffer, DWORD count,
+                                            LPDWORD done, LPOVERLAPPED overlapped, Transfer transfer) {
+    if (done != nullptr) {
+        *done = 0;
     }
     if (overlapped != nullptr || (buffer == nullptr && count != 0)) {
         SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
+        return nullptr;
     }
-    auto object = platform::LookupHandle<FileObject>(file);
+    auto object = LookupHandle<FileObject>(file);
     if (!object) {
-        return FALSE;
+        return nullptr;
     }
-    if (!object->CanRead()) {
+    if (!(transfer == Transfer::Read ? object->CanRead() : object->CanWrite())) {
         SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return object;
+}
+
+} // namespace
+} // namespace platform
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, LPOVERLAPPED overlapped) {
+    auto object = platform::FileForTransfer(file, buffer, count, read, overlapped, platform::Transfer::Read);
+    if (!object) {
         return FALSE;
     }
     auto* bytes = static_cast<char*>(buffer);
     DWORD done = 0;
+    BOOL ok = TRUE;
     while (done < count) {
         const ssize_t n = ::read(object->Fd(), bytes + done, count - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
         if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
             SetLastError(errno == EISDIR ? ERROR_ACCESS_DENIED : ERROR_READ_FAULT);
-            if (read != nullptr) {
-                *read = done;
-            }
-            return FALSE;
+            ok = FALSE;
+            break;
         }
         if (n == 0) {
             break;
@@ -245,45 +264,34 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, LPOVERLAPPE
     if (read != nullptr) {
         *read = done;
     }
-    return TRUE;
+    return ok;
 }
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, LPOVERLAPPED overlapped) {
-    if (written != nullptr) {
-        *written = 0;
-    }
-    if (overlapped != nullptr || (buffer == nullptr && count != 0)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    auto object = platform::LookupHandle<FileObject>(file);
+    auto object =
+        platform::FileForTransfer(file, buffer, count, written, overlapped, platform::Transfer::Write);
     if (!object) {
-        return FALSE;
-    }
-    if (!object->CanWrite()) {
-        SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     const auto* bytes = static_cast<const char*>(buffer);
     DWORD done = 0;
+    BOOL ok = TRUE;
     while (done < count) {
         const ssize_t n = ::write(object->Fd(), bytes + done, count - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
         if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
             SetLastError(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
-            if (written != nullptr) {
-                *written = done;
-            }
-            return FALSE;
+            ok = FALSE;
+            break;
         }
         done += DWORD(n);
     }
     if (written != nullptr) {
         *written = done;
     }
-    return TRUE;
+    return ok;
 }
 
 DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method) {

@@ -160,36 +160,34 @@ HWND ConnectedDisplay::FindRemoteWindow(std::optional<std::u16string_view> class
     return reader.Done() ? Handle(found) : nullptr;
 }
 
-bool ConnectedDisplay::IsRemoteWindow(HWND hwnd) {
+std::optional<ConnectedDisplay::RemoteState> ConnectedDisplay::QueryRemote(HWND hwnd) {
     if (Own(hwnd)) {
-        return false;
+        return std::nullopt;
     }
     FrameWriter frame(FrameType::QueryWindow);
     frame.U64(Value(hwnd));
     auto reply = server_->Request(frame);
     if (!reply) {
-        return false;
+        return std::nullopt;
     }
     FrameReader reader(reply->body);
-    const bool exists = reader.Bool();
-    reader.Bool();
-    return reader.Done() && exists;
+    RemoteState state;
+    state.exists = reader.Bool();
+    state.visible = reader.Bool();
+    if (!reader.Done()) {
+        return std::nullopt;
+    }
+    return state;
+}
+
+bool ConnectedDisplay::IsRemoteWindow(HWND hwnd) {
+    const auto state = QueryRemote(hwnd);
+    return state && state->exists;
 }
 
 bool ConnectedDisplay::IsRemoteWindowVisible(HWND hwnd) {
-    if (Own(hwnd)) {
-        return false;
-    }
-    FrameWriter frame(FrameType::QueryWindow);
-    frame.U64(Value(hwnd));
-    auto reply = server_->Request(frame);
-    if (!reply) {
-        return false;
-    }
-    FrameReader reader(reply->body);
-    const bool exists = reader.Bool();
-    const bool visible = reader.Bool();
-    return reader.Done() && exists && visible;
+    const auto state = QueryRemote(hwnd);
+    return state && state->exists && state->visible;
 }
 
 bool ConnectedDisplay::ShowRemoteWindow(HWND hwnd, int command) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -57,6 +58,13 @@ private:
     bool Own(HWND hwnd) const;
     void SendTopLevel(display::FrameType type, const ui::TopLevelInfo& info, bool newSurface);
     std::shared_ptr<ui::ThreadQueue> QueueOf(HWND hwnd);
+    // What the server knows of another program's window; nothing when the server does not answer
+    // or the window is this process's own.
+    struct RemoteState {
+        bool exists = false;
+        bool visible = false;
+    };
+    std::optional<RemoteState> QueryRemote(HWND hwnd);
 
     // Events, on the connection's reader thread.
     void OnEvent(Frame& frame);

@@ -1,6 +1,8 @@
 // Device contexts: creation, selection of objects, viewport origin, colours and modes.
 #include "device_context.h"
 
+#include <optional>
+
 #include "ui/window_manager.h"
 
 namespace platform::gdi {
@@ -176,32 +178,42 @@ COLORREF SetBkColor(HDC hdc, COLORREF color) {
     return dc ? std::exchange(dc->backgroundColor, color & 0x00FFFFFFu) : CLR_INVALID;
 }
 
-COLORREF GetPixel(HDC hdc, int x, int y) {
+namespace {
+
+// One pixel that a DC may touch: on its surface and inside its clip.
+struct PixelSpot {
+    std::shared_ptr<DeviceContext> dc;
+    Pixel* pixel;
+    int x, y; // device coordinates
+};
+
+std::optional<PixelSpot> PixelOf(HDC hdc, int x, int y) {
     auto dc = FindDC(hdc);
     Surface* target = dc ? dc->Target() : nullptr;
     if (target == nullptr) {
-        return CLR_INVALID;
+        return std::nullopt;
     }
     const int dx = dc->DeviceX(x);
     const int dy = dc->DeviceY(y);
     if (!target->Contains(dx, dy) || !dc->Clip().Contains(dx, dy)) {
-        return CLR_INVALID;
+        return std::nullopt;
     }
-    return ToColorRef(target->At(dx, dy));
+    return PixelSpot{dc, &target->At(dx, dy), dx, dy};
+}
+
+} // namespace
+
+COLORREF GetPixel(HDC hdc, int x, int y) {
+    const auto spot = PixelOf(hdc, x, y);
+    return spot ? ToColorRef(*spot->pixel) : CLR_INVALID;
 }
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
-    auto dc = FindDC(hdc);
-    Surface* target = dc ? dc->Target() : nullptr;
-    if (target == nullptr) {
+    const auto spot = PixelOf(hdc, x, y);
+    if (!spot) {
         return CLR_INVALID;
     }
-    const int dx = dc->DeviceX(x);
-    const int dy = dc->DeviceY(y);
-    if (!target->Contains(dx, dy) || !dc->Clip().Contains(dx, dy)) {
-        return CLR_INVALID;
-    }
-    target->At(dx, dy) = ToPixel(color);
-    dc->Damage(Rect{dx, dy, dx + 1, dy + 1});
+    *spot->pixel = ToPixel(color);
+    spot->dc->Damage(Rect{spot->x, spot->y, spot->x + 1, spot->y + 1});
     return color & 0x00FFFFFFu;
 }

@@ -33,6 +33,19 @@ HWND PaintCandidate(const std::shared_ptr<ThreadQueue>& queue, HWND filter) {
     return nullptr;
 }
 
+// The queue of the thread that owns a window of this process, with hwnd set to the window's own
+// handle; null for a window of another process or none.
+std::shared_ptr<ThreadQueue> LocalQueueOf(HWND& hwnd) {
+    auto& manager = WindowManager::Get();
+    std::lock_guard lock(manager.Mutex());
+    Window* w = manager.Find(hwnd);
+    if (w == nullptr) {
+        return nullptr;
+    }
+    hwnd = w->handle;
+    return w->queue;
+}
+
 MSG Make(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     MSG m{};
     m.hwnd = hwnd;
@@ -125,15 +138,7 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (hwnd == nullptr) {
         return ThreadQueue::Current()->Post(Make(nullptr, message, wParam, lParam)) ? TRUE : FALSE;
     }
-    std::shared_ptr<ThreadQueue> queue;
-    {
-        auto& manager = WindowManager::Get();
-        std::lock_guard lock(manager.Mutex());
-        if (Window* w = manager.Find(hwnd)) {
-            queue = w->queue;
-            hwnd = w->handle;
-        }
-    }
+    const std::shared_ptr<ThreadQueue> queue = LocalQueueOf(hwnd);
     if (queue) {
         return queue->Post(Make(hwnd, message, wParam, lParam)) ? TRUE : FALSE;
     }
@@ -145,15 +150,7 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    std::shared_ptr<ThreadQueue> queue;
-    {
-        auto& manager = WindowManager::Get();
-        std::lock_guard lock(manager.Mutex());
-        if (Window* w = manager.Find(hwnd)) {
-            queue = w->queue;
-            hwnd = w->handle;
-        }
-    }
+    const std::shared_ptr<ThreadQueue> queue = LocalQueueOf(hwnd);
     if (queue) {
         if (queue->Owner() == std::this_thread::get_id()) {
             return CallWindow(hwnd, message, wParam, lParam);
