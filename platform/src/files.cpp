@@ -216,7 +216,8 @@ enum class Transfer { Read, Write };
 // arguments are ones the platform takes, and the handle is a file opened for the transfer. Null
 // (with the error set) otherwise.
 std::shared_ptr<FileObject> FileForTransfer(HANDLE file, const void* buffer, DWORD count,
-                                            LPDWORD done, LPOVERLAPPED overlapped, Transfer transfer) {
+                                            LPDWORD done, LPOVERLAPPED overlapped,
+                                            Transfer transfer) {
     if (done != nullptr) {
         *done = 0;
     }
@@ -239,7 +240,8 @@ std::shared_ptr<FileObject> FileForTransfer(HANDLE file, const void* buffer, DWO
 } // namespace platform
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, LPOVERLAPPED overlapped) {
-    auto object = platform::FileForTransfer(file, buffer, count, read, overlapped, platform::Transfer::Read);
+    auto object =
+        platform::FileForTransfer(file, buffer, count, read, overlapped, platform::Transfer::Read);
     if (!object) {
         return FALSE;
     }
@@ -268,8 +270,8 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, LPOVERLAPPE
 }
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, LPOVERLAPPED overlapped) {
-    auto object =
-        platform::FileForTransfer(file, buffer, count, written, overlapped, platform::Transfer::Write);
+    auto object = platform::FileForTransfer(file, buffer, count, written, overlapped,
+                                            platform::Transfer::Write);
     if (!object) {
         return FALSE;
     }

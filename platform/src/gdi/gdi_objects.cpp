@@ -3,23 +3,18 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 
 #include "device_context.h"
+#include "handle_table.h"
 
 namespace platform::gdi {
 
 namespace {
 
-struct Table {
-    std::mutex mutex;
-    std::unordered_map<uintptr_t, std::shared_ptr<GdiObject>> objects;
-    // Apart from kernel handles (0x1000 up) and window handles (a process tag in the high half).
-    uintptr_t next = 0x20000000;
-};
-
-Table& TheTable() {
-    static Table* table = new Table; // outlives every static object that holds a handle
+HandleTable<GdiObject>& TheTable() {
+    // Apart from kernel handles (0x1000 up) and window handles (a process tag in the high half);
+    // never destroyed, so it outlives every static object that holds a handle.
+    static auto* table = new HandleTable<GdiObject>(0x20000000);
     return *table;
 }
 
@@ -41,25 +36,15 @@ HGDIOBJ MakeStock(std::shared_ptr<GdiObject> object) {
 } // namespace
 
 HGDIOBJ AddObject(std::shared_ptr<GdiObject> object) {
-    Table& table = TheTable();
-    std::lock_guard lock(table.mutex);
-    const uintptr_t value = table.next;
-    table.next += 4;
-    table.objects.emplace(value, std::move(object));
-    return reinterpret_cast<HGDIOBJ>(value);
+    return reinterpret_cast<HGDIOBJ>(TheTable().Add(std::move(object)));
 }
 
 std::shared_ptr<GdiObject> FindObject(HGDIOBJ handle) {
-    Table& table = TheTable();
-    std::lock_guard lock(table.mutex);
-    auto it = table.objects.find(reinterpret_cast<uintptr_t>(handle));
-    return it == table.objects.end() ? nullptr : it->second;
+    return TheTable().Find(reinterpret_cast<uintptr_t>(handle));
 }
 
 bool RemoveObject(HGDIOBJ handle) {
-    Table& table = TheTable();
-    std::lock_guard lock(table.mutex);
-    return table.objects.erase(reinterpret_cast<uintptr_t>(handle)) != 0;
+    return TheTable().Remove(reinterpret_cast<uintptr_t>(handle)) != nullptr;
 }
 
 std::optional<Region> RegionOf(HRGN region) {
