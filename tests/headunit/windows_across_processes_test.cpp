@@ -150,4 +150,14 @@ TEST_F(WindowsAcrossProcesses, KilledClientLosesItsWindowsAtOnce) {
     EXPECT_TRUE(WaitForLine(late, "find VICTIM none"));
 }
 
+TEST_F(WindowsAcrossProcesses, ProgramsWithWindowsEndWhenTheServerGoes) {
+    ASSERT_TRUE(StartServer());
+    auto& program = StartClient("window ALONE 0 0 100 100 ff0000; loop");
+    ASSERT_TRUE(WaitForLine(program, "looping"));
+
+    StopServer();
+    EXPECT_TRUE(WaitForLine(program, "loop ended")) << "its message loop got WM_QUIT";
+    EXPECT_EQ(WaitExit(program), 0) << "and the program ended through its own WinMain";
+}
+
 } // namespace

@@ -1,5 +1,8 @@
 #include "connected_display.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "call_channel.h"
 #include "platform/shared_pixels.h"
 #include "ui/window_manager.h"
@@ -33,10 +36,12 @@ ConnectedDisplay::ConnectedDisplay(std::shared_ptr<ServerConnection> server)
     : server_(std::move(server)) {
     dispatcher_ = std::thread([this] { DispatchLoop(); });
     server_->SetEventHandler([this](Frame& frame) { OnEvent(frame); });
+    server_->SetLostHandler([this] { OnServerLost(); });
 }
 
 ConnectedDisplay::~ConnectedDisplay() {
     server_->SetEventHandler(nullptr);
+    server_->SetLostHandler(nullptr);
     {
         std::lock_guard lock(taskMutex_);
         stopping_ = true;
@@ -323,6 +328,30 @@ void ConnectedDisplay::OnEvent(Frame& frame) {
     }
     default:
         return;
+    }
+}
+
+// As a program of a windowing system ends with its display: its windows can no longer be seen,
+// touched or reached by other programs, and no server started later would know them. Each
+// thread that made a top-level window gets WM_QUIT with 1, so the program ends through its own
+// message loop. A program without windows goes on; its later calls fail as without a server.
+void ConnectedDisplay::OnServerLost() {
+    std::vector<std::shared_ptr<ThreadQueue>> queues;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [value, local] : windows_) {
+            auto queue = local.queue.lock();
+            if (queue && std::find(queues.begin(), queues.end(), queue) == queues.end()) {
+                queues.push_back(std::move(queue));
+            }
+        }
+    }
+    if (queues.empty()) {
+        return;
+    }
+    std::fprintf(stderr, "headunit: the display server has gone; the program's windows close\n");
+    for (auto& queue : queues) {
+        queue->PostQuit(1);
     }
 }
 

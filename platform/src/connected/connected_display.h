@@ -71,6 +71,8 @@ private:
     void OnPost(Frame& frame);
     // A call channel another program opened to a window of this one.
     void OnChannel(Frame& frame);
+    // The server has gone: the threads with windows end their message loops.
+    void OnServerLost();
     // Events that need the window manager go to the dispatcher thread, so the reader never
     // waits for the window manager's lock.
     void Dispatch(std::function<void()> task);

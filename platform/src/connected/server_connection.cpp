@@ -65,6 +65,11 @@ void ServerConnection::SetEventHandler(EventHandler onEvent) {
     onEvent_ = std::move(onEvent);
 }
 
+void ServerConnection::SetLostHandler(LostHandler onLost) {
+    std::lock_guard lock(mutex_);
+    onLost_ = std::move(onLost);
+}
+
 bool ServerConnection::Write(const std::vector<uint8_t>& packet, std::span<const int> fds) {
     std::lock_guard lock(writeMutex_);
     return socket_.Send(packet, fds, true) == IoResult::Done;
@@ -159,6 +164,14 @@ void ServerConnection::ReadLoop() {
         }
     }
     FailPending();
+    LostHandler onLost;
+    {
+        std::lock_guard lock(mutex_);
+        onLost = onLost_;
+    }
+    if (onLost) {
+        onLost();
+    }
 }
 
 std::shared_ptr<ServerConnection> TheServer() {

@@ -42,6 +42,10 @@ public:
     // exist.
     using EventHandler = std::function<void(Frame&)>;
     void SetEventHandler(EventHandler onEvent);
+    // Called once, on the reader thread, when the server closes the connection or breaks the
+    // protocol; every request waiting then has failed. Set once, before windows exist.
+    using LostHandler = std::function<void()>;
+    void SetLostHandler(LostHandler onLost);
 
     explicit ServerConnection(display::PacketSocket socket, uint32_t tag);
 
@@ -59,6 +63,7 @@ private:
     uint32_t nextRequest_ = 1;
     std::map<uint32_t, std::function<void(std::optional<Frame>)>> pending_;
     EventHandler onEvent_;
+    LostHandler onLost_;
     std::thread reader_;
 };
 
