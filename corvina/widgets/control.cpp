@@ -107,6 +107,12 @@ BOOL Control::Click(BOOL silent) {
     if (state == Disabled) {
         return FALSE;
     }
+    // A click while the pen holds the control ends that press. Its pen-up will find the control
+    // no longer pressed and pass it by, so the capture the press took is released here, or the
+    // parent would keep every later pen event, even those over a window seen through its region.
+    if (state == Pressed) {
+        ReleaseCapture();
+    }
     SetState(Pressed, TRUE);
     Sleep(CONTROL_PRESS_PAUSE);
     SetState(Normal, TRUE);

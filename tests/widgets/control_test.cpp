@@ -119,6 +119,21 @@ TEST_F(ControlTest, ClickShowsThePressForThePauseAndPostsUnlessSilent) {
     }
 }
 
+TEST_F(ControlTest, AClickDuringAPressEndsThePressAndItsCapture) {
+    PaintedStates<Control> button;
+    button.Create(kWideId, &kButtonRect, window, NULL);
+    Route(button);
+    PenDownAt(100, 200);
+    ASSERT_EQ(GetCapture(), window);
+
+    EXPECT_TRUE(button.Click(FALSE));
+    EXPECT_EQ(GetCapture(), nullptr) << "nothing else would release it";
+    PenUpAt(100, 200);
+    Pump(0);
+    ASSERT_EQ(commands.size(), 1u) << "the click, and no tap after it";
+    EXPECT_EQ(commands[0].how, COMMAND_CLICK);
+}
+
 TEST_F(ControlTest, SetStateStoresAndPaintsOnlyAChange) {
     PaintedStates<Control> button;
     button.Create(1, &kButtonRect, window, NULL);
