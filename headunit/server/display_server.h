@@ -53,10 +53,6 @@ public:
 
     Region Compose() { return windows_.Compose(); }
     const platform::Surface& Screen() const { return windows_.Screen(); }
-    const Region& PendingDamage() const { return windows_.PendingDamage(); }
-    const WindowTable& Windows() const { return windows_; }
-    McuService& Mcu() { return mcu_; }
-    size_t ClientCount() const { return clients_.size(); }
 
 private:
     using Frame = platform::display::FrameType;

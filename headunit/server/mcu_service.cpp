@@ -43,9 +43,17 @@ bool McuService::Serves(std::u16string_view deviceName) {
 
 void McuService::Append(std::string line) {
     if (log_.size() >= kLogLimit) {
-        log_.erase(log_.begin());
+        log_.pop_front();
     }
     log_.push_back(std::move(line));
+}
+
+bool McuService::Store(uint32_t parameter, McuBytes value) {
+    if (store_.size() >= kMaxParameters && !store_.contains(parameter)) {
+        return false;
+    }
+    store_[parameter] = value;
+    return true;
 }
 
 DeviceAnswer McuService::Control(uint32_t code, std::span<const uint8_t> in, uint32_t outSize) {
@@ -58,12 +66,11 @@ DeviceAnswer McuService::Control(uint32_t code, std::span<const uint8_t> in, uin
             return answer;
         }
         const uint32_t parameter = Le32(in);
-        if (store_.size() >= kMaxParameters && !store_.contains(parameter)) {
+        if (!Store(parameter, {in[4], in[5], in[6], in[7]})) {
             Append("set " + std::to_string(code) + " [" + Hex(in) + "] refused: the store is full");
             answer.error = ERROR_NOT_ENOUGH_MEMORY;
             return answer;
         }
-        store_[parameter] = {in[4], in[5], in[6], in[7]};
         Append("set " + std::to_string(code) + " [" + Hex(in) + "] parameter " +
                std::to_string(parameter) + " = " + std::to_string(in[4]) + " " +
                std::to_string(in[5]) + " " + std::to_string(in[6]) + " " + std::to_string(in[7]));
@@ -91,11 +98,10 @@ DeviceAnswer McuService::Control(uint32_t code, std::span<const uint8_t> in, uin
 }
 
 void McuService::SetValue(uint32_t parameter, uint8_t value) {
-    if (store_.size() >= kMaxParameters && !store_.contains(parameter)) {
+    if (!Store(parameter, {value, 0, 0, 0})) {
         Append("value parameter " + std::to_string(parameter) + " refused: the store is full");
         return;
     }
-    store_[parameter] = {value, 0, 0, 0};
     Append("value parameter " + std::to_string(parameter) + " = " + std::to_string(value));
 }
 
@@ -105,8 +111,9 @@ McuBytes McuService::Value(uint32_t parameter) const {
 }
 
 void McuService::NoteReport(uint32_t parameter, uint32_t value, bool delivered) {
-    if (parameter != MCU_PARAM_KEY && (store_.size() < kMaxParameters || store_.contains(parameter))) {
-        store_[parameter] = {uint8_t(value), 0, 0, 0};
+    // Keys are events, not values; a report of a new parameter into a full store is still told.
+    if (parameter != MCU_PARAM_KEY) {
+        Store(parameter, {uint8_t(value), 0, 0, 0});
     }
     const std::string corvina = platform::Utf16ToUtf8(CLASS_CORVINA);
     Append("report parameter " + std::to_string(parameter) + " = " + std::to_string(value) +

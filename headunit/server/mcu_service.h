@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <span>
 #include <string>
@@ -43,13 +44,15 @@ public:
     // A report to Corvina: stored as the parameter's value and logged with its outcome.
     void NoteReport(uint32_t parameter, uint32_t value, bool delivered);
 
-    const std::vector<std::string>& Log() const { return log_; }
+    const std::deque<std::string>& Log() const { return log_; }
 
 private:
     void Append(std::string line);
+    // Stores a parameter's value; false when the store is full and the parameter is new.
+    bool Store(uint32_t parameter, McuBytes value);
 
     std::map<uint32_t, McuBytes> store_;
-    std::vector<std::string> log_;
+    std::deque<std::string> log_;
 };
 
 } // namespace headunit

@@ -91,17 +91,17 @@ bool WindowTable::Destroy(uint64_t hwnd) {
     return true;
 }
 
-std::vector<uint64_t> WindowTable::DestroyAllOf(uint32_t owner) {
-    std::vector<uint64_t> gone;
+void WindowTable::DestroyAllOf(uint32_t owner) {
     for (const WindowRecord& r : windows_) {
-        if (r.owner == owner) {
-            gone.push_back(r.hwnd);
+        if (r.owner != owner) {
+            continue;
+        }
+        DamageCoverage(r);
+        if (capture_ == r.hwnd) {
+            capture_ = 0;
         }
     }
-    for (uint64_t hwnd : gone) {
-        Destroy(hwnd);
-    }
-    return gone;
+    std::erase_if(windows_, [owner](const WindowRecord& r) { return r.owner == owner; });
 }
 
 bool WindowTable::Restack(uint64_t hwnd, uint64_t insertAfter) {

@@ -54,8 +54,8 @@ public:
     // A change of band puts the window at the top of its new band.
     bool Change(const WindowRecord& record, bool newSurface);
     bool Destroy(uint64_t hwnd);
-    // Destroys every window of a client; their handles.
-    std::vector<uint64_t> DestroyAllOf(uint32_t owner);
+    // Destroys every window of a client.
+    void DestroyAllOf(uint32_t owner);
     // Z-order as SetWindowPos asks for it; false when the window is unknown.
     bool Restack(uint64_t hwnd, uint64_t insertAfter);
     // Shows or hides; the previous visibility, nothing when the window is unknown.

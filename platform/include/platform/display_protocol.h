@@ -114,9 +114,6 @@ public:
     FrameWriter& RegionField(const Region& region);
 
     void SetRequest(uint32_t request);
-    uint32_t Request() const;
-    FrameType Type() const;
-    size_t Size() const { return bytes_.size(); }
     // The finished frame; its size may exceed kMaxFrameBytes, which the sender then refuses.
     std::vector<uint8_t> Finish();
 

@@ -144,8 +144,6 @@ FrameWriter& FrameWriter::OptionalRegion(const std::optional<Region>& region) {
 }
 
 void FrameWriter::SetRequest(uint32_t request) { PutLe(&bytes_[8], request, 4); }
-uint32_t FrameWriter::Request() const { return uint32_t(GetLe(&bytes_[8], 4)); }
-FrameType FrameWriter::Type() const { return FrameType(GetLe(&bytes_[4], 2)); }
 
 std::vector<uint8_t> FrameWriter::Finish() {
     PutLe(&bytes_[0], bytes_.size() - kHeaderBytes, 4);
