@@ -97,7 +97,6 @@ BOOL Control::PenUp(int, int) {
     if (state != Pressed) {
         return FALSE;
     }
-    ReleaseCapture();
     SetState(Normal, TRUE);
     Notify(0, COMMAND_TAP);
     return TRUE;
@@ -106,12 +105,6 @@ BOOL Control::PenUp(int, int) {
 BOOL Control::Click(BOOL silent) {
     if (state == Disabled) {
         return FALSE;
-    }
-    // A click while the pen holds the control ends that press. Its pen-up will find the control
-    // no longer pressed and pass it by, so the capture the press took is released here, or the
-    // parent would keep every later pen event, even those over a window seen through its region.
-    if (state == Pressed) {
-        ReleaseCapture();
     }
     SetState(Pressed, TRUE);
     Sleep(CONTROL_PRESS_PAUSE);
@@ -128,6 +121,13 @@ BOOL Control::SetState(int newState, BOOL redraw) {
     }
     if (newState == state) {
         return TRUE;
+    }
+    // Leaving a press ends the capture it took, however it ends: a pen-up, a click, the owner
+    // disabling the control. Otherwise the pen-up that follows would find no press to complete,
+    // and the parent would keep every later pen event, even those over a window seen through its
+    // region.
+    if (state == Pressed && GetCapture() == parent) {
+        ReleaseCapture();
     }
     state = static_cast<ControlState>(newState);
     if (redraw) {

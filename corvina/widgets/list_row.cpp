@@ -133,7 +133,6 @@ void ListRow::OnTimer(UINT_PTR timerId) {
     if (state != Pressed) {
         return;
     }
-    ReleaseCapture();
     SetState(Normal, TRUE);
     Notify(0, COMMAND_LONG_PRESS);
 }

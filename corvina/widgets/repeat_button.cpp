@@ -26,7 +26,6 @@ BOOL RepeatButton::PenUp(int, int) {
         return FALSE;
     }
     KillTimer(parent, static_cast<UINT_PTR>(id));
-    ReleaseCapture();
     SetState(Normal, TRUE);
     if (repeatFired) {
         repeatFired = FALSE;
@@ -42,7 +41,6 @@ void RepeatButton::OnTimer(UINT_PTR timerId) {
     }
     if (state != Pressed) {
         KillTimer(parent, timerId);
-        ReleaseCapture();
         repeatFired = FALSE;
         return;
     }

@@ -2,6 +2,7 @@
 // pen, programmatic clicks, the image of each state from the real skin, bitmap ownership, and the
 // auto-repeat of a held button.
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -119,19 +120,35 @@ TEST_F(ControlTest, ClickShowsThePressForThePauseAndPostsUnlessSilent) {
     }
 }
 
-TEST_F(ControlTest, AClickDuringAPressEndsThePressAndItsCapture) {
-    PaintedStates<Control> button;
-    button.Create(kWideId, &kButtonRect, window, NULL);
-    Route(button);
-    PenDownAt(100, 200);
-    ASSERT_EQ(GetCapture(), window);
+TEST_F(ControlTest, APressEndedOtherwiseThanByThePenReleasesItsCapture) {
+    struct Case {
+        const char* name;
+        std::function<void(Control&)> end;
+        std::vector<LPARAM> commands; // how each posted command came about
+    } cases[] = {
+        {"a click", [](Control& c) { EXPECT_TRUE(c.Click(FALSE)); }, {COMMAND_CLICK}},
+        {"disabled by its owner", [](Control& c) { c.SetState(Disabled, TRUE); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        commands.clear();
+        PaintedStates<Control> button;
+        button.Create(kWideId, &kButtonRect, window, NULL);
+        Route(button);
+        PenDownAt(100, 200);
+        ASSERT_EQ(GetCapture(), window);
 
-    EXPECT_TRUE(button.Click(FALSE));
-    EXPECT_EQ(GetCapture(), nullptr) << "nothing else would release it";
-    PenUpAt(100, 200);
-    Pump(0);
-    ASSERT_EQ(commands.size(), 1u) << "the click, and no tap after it";
-    EXPECT_EQ(commands[0].how, COMMAND_CLICK);
+        c.end(button);
+        EXPECT_EQ(GetCapture(), nullptr) << "nothing else would release it";
+        PenUpAt(100, 200);
+        Pump(0);
+        std::vector<LPARAM> how;
+        for (const auto& command : commands) {
+            how.push_back(command.how);
+        }
+        EXPECT_EQ(how, c.commands) << "no tap after the press has ended";
+        onPaint = nullptr;
+    }
 }
 
 TEST_F(ControlTest, SetStateStoresAndPaintsOnlyAChange) {
