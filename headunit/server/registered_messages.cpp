@@ -8,10 +8,7 @@ uint32_t RegisteredMessages::Register(std::u16string_view name) {
     if (name.empty()) {
         return 0;
     }
-    std::u16string key(name);
-    for (auto& unit : key) {
-        unit = platform::FoldCase(unit);
-    }
+    std::u16string key = platform::FoldString(name);
     if (auto it = numbers_.find(key); it != numbers_.end()) {
         return it->second;
     }

@@ -23,14 +23,6 @@ Registry& TheRegistry() {
     return registry;
 }
 
-std::u16string Folded(std::u16string_view name) {
-    std::u16string out(name);
-    for (auto& c : out) {
-        c = FoldCase(c);
-    }
-    return out;
-}
-
 } // namespace
 
 bool IsDeviceName(std::u16string_view name) {
@@ -49,13 +41,13 @@ bool IsDeviceName(std::u16string_view name) {
 void RegisterDevice(std::u16string_view name, DeviceFactory factory) {
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
-    registry.factories[Folded(name)] = std::move(factory);
+    registry.factories[FoldString(name)] = std::move(factory);
 }
 
 void UnregisterDevice(std::u16string_view name) {
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
-    registry.factories.erase(Folded(name));
+    registry.factories.erase(FoldString(name));
 }
 
 void SetDeviceResolver(DeviceResolver resolver) {
@@ -70,7 +62,7 @@ HANDLE OpenDevice(std::u16string_view name) {
     {
         Registry& registry = TheRegistry();
         std::lock_guard lock(registry.mutex);
-        auto it = registry.factories.find(Folded(name));
+        auto it = registry.factories.find(FoldString(name));
         if (it != registry.factories.end()) {
             factory = it->second;
         }

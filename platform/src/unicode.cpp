@@ -209,6 +209,14 @@ char16_t UpperCase(char16_t c) {
     return c;
 }
 
+std::u16string FoldString(std::u16string_view text) {
+    std::u16string folded(text);
+    for (auto& unit : folded) {
+        unit = FoldCase(unit);
+    }
+    return folded;
+}
+
 bool EqualsFolded(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size()) {
         return false;

@@ -140,6 +140,8 @@ TEST_F(MessagesTest, RegisteredMessagesHaveOneNumberPerName) {
     EXPECT_LE(mcu, 0xFFFFu);
     EXPECT_NE(mcu, usb);
     EXPECT_EQ(RegisterWindowMessageW(u"wm_mcu_get_mode"), mcu);
+    // Folded as the display server folds names, so both modes give one number to these.
+    EXPECT_EQ(RegisterWindowMessageW(u"\u00C9TAT_\u0416"), RegisterWindowMessageW(u"\u00E9tat_\u0436"));
     EXPECT_EQ(RegisterWindowMessageW(u""), 0u);
     EXPECT_EQ(RegisterWindowMessageW(nullptr), 0u);
 }

@@ -20,6 +20,9 @@ bool IsWellFormedUtf16(std::u16string_view text);
 char16_t FoldCase(char16_t c);
 char16_t UpperCase(char16_t c);
 
+// A text with every unit folded: the key under which names that differ only in case meet.
+std::u16string FoldString(std::u16string_view text);
+
 // Case-insensitive equality of two UTF-16 texts, unit by unit after folding.
 bool EqualsFolded(std::u16string_view a, std::u16string_view b);
 

@@ -19,12 +19,7 @@ constexpr size_t kKeptFonts = 64;
 using FontKey = std::tuple<std::u16string, int, int, bool>;
 
 FontKey KeyOf(const FontRequest& request) {
-    std::u16string face;
-    face.reserve(request.face.size());
-    for (char16_t c : request.face) {
-        face.push_back(FoldCase(c));
-    }
-    return {face, request.height, request.weight, request.italic};
+    return {FoldString(request.face), request.height, request.weight, request.italic};
 }
 
 class FontCache {
@@ -33,7 +28,7 @@ public:
         // Weights snap to normal or bold (0, LOGFONT's "don't care", is normal), so requests that
         // draw alike share one font.
         FontRequest request = asked;
-        request.weight = request.weight >= 600 ? 700 : 400;
+        request.weight = request.weight >= kBoldFrom ? 700 : 400;
         const FontKey key = KeyOf(request);
         std::lock_guard lock(mutex_);
         if (auto it = fonts_.find(key); it != fonts_.end()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "display_backend.h"
+#include "platform/unicode.h"
 
 namespace platform::ui {
 
@@ -12,15 +13,7 @@ WindowManager& WindowManager::Get() {
     return *manager;
 }
 
-std::u16string FoldName(std::u16string_view name) {
-    std::u16string folded(name);
-    for (auto& c : folded) {
-        if (c >= u'A' && c <= u'Z') {
-            c = char16_t(c - u'A' + u'a');
-        }
-    }
-    return folded;
-}
+std::u16string FoldName(std::u16string_view name) { return FoldString(name); }
 
 Window* WindowManager::Find(HWND hwnd) {
     // SetForegroundWindow's request bit and other low bits never name another window.
