@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t length = std::min<size_t>(data[at] | size_t(data[at + 1]) << 8, size - at - 2);
         std::vector<uint8_t> packet(data + at + 2, data + at + 2 + length);
         at += 2 + length;
-        if (packet.size() >= 6 && (packet[4] | packet[5] << 8) == uint16_t(FrameType::ControlUsbInsert)) {
+        if (const auto header = ParseHeader(packet); header && header->type == FrameType::ControlUsbInsert) {
             continue;
         }
         if (client.Send(packet, {}, false) != IoResult::Done) {

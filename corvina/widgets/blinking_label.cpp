@@ -20,8 +20,6 @@ BOOL BlinkingLabel::Create(int labelTimerId, const RECT* labelRect, HWND parentW
 
 void BlinkingLabel::Start() {
     KillTimer(parent, static_cast<UINT_PTR>(timerId));
-    visible = FALSE;
-    InvalidateRect(parent, &rect, FALSE);
     visible = TRUE;
     InvalidateRect(parent, &rect, FALSE);
     UpdateWindow(parent);

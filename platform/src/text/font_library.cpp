@@ -6,15 +6,6 @@
 
 namespace platform::text {
 
-namespace {
-
-// Weights snap to regular or bold and italics are always slanted from the upright glyphs, so that
-// the faces a machine may have beyond fonts-dejavu-core (light, condensed and oblique files) never
-// change how text looks or measures.
-constexpr int kBoldFrom = 600;
-
-} // namespace
-
 FontLibrary& FontLibrary::Instance() {
     static FontLibrary library;
     return library;

@@ -13,6 +13,11 @@
 
 namespace platform::text {
 
+// Weights snap to regular or bold and italics are always slanted from the upright glyphs, so that
+// the faces a machine may have beyond fonts-dejavu-core (light, condensed and oblique files) never
+// change how text looks or measures.
+inline constexpr int kBoldFrom = 600;
+
 class FontLibrary {
 public:
     static FontLibrary& Instance();
