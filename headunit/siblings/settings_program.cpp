@@ -14,11 +14,8 @@ std::u16string Ascii(const std::string& text) { return std::u16string(text.begin
 } // namespace
 
 SettingsProgram::SettingsProgram(std::u16string_view commandLine)
-    : PageWindow(CLASS_SETTINGS, TEXT("Quenmar"), u"Settings", RGB(40, 44, 60), commandLine) {}
-
-bool SettingsProgram::FixedVolume() const {
-    return ReadDeviceSetting(SETTING_ID_4, FILE_DEVICE_SETTINGS).value_or(0) != 0;
-}
+    : PageWindow(CLASS_SETTINGS, TEXT("Quenmar"), u"Settings", RGB(40, 44, 60), commandLine),
+      fixedVolume_(ReadDeviceSetting(SETTING_ID_4, FILE_DEVICE_SETTINGS).value_or(0) != 0) {}
 
 std::vector<std::u16string> SettingsProgram::InfoLines() const {
     const auto disk = DiskPresentFlag(CommandLine());
@@ -32,18 +29,19 @@ std::vector<std::u16string> SettingsProgram::InfoLines() const {
 
 std::vector<PageButton> SettingsProgram::Buttons() const {
     return {
-        {ID_FIXED_VOLUME, kFixedVolumeButton, FixedVolume() ? u"Fixed volume: on" : u"Fixed volume: off"},
+        {ID_FIXED_VOLUME, kFixedVolumeButton, fixedVolume_ ? u"Fixed volume: on" : u"Fixed volume: off"},
         {ID_BACK, kBackButton, u"Back to media"},
     };
 }
 
 void SettingsProgram::OnButton(int id) {
     if (id == ID_FIXED_VOLUME) {
-        const BYTE value = FixedVolume() ? 0 : 1;
+        const BYTE value = fixedVolume_ ? 0 : 1;
         if (!WriteDeviceSetting(SETTING_ID_4, value, FILE_DEVICE_SETTINGS)) {
             Log().Line("cannot write the settings file");
             return;
         }
+        fixedVolume_ = value != 0;
         Log().Line("setting " + std::to_string(SETTING_ID_4) + " is now " + std::to_string(value));
         PostToCorvina(Log(), "WM_SETTING_CHANGED", WM_SETTING_CHANGED, SETTING_ID_4, value);
         InvalidateRect(Handle(), nullptr, FALSE);

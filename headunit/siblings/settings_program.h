@@ -22,7 +22,9 @@ protected:
     void OnButton(int id) override;
 
 private:
-    bool FixedVolume() const;
+    // Setting 4 as the file held it at the start and as this program last wrote it: nothing else
+    // writes the file, so each paint and tap need not read it again.
+    bool fixedVolume_;
 };
 
 int RunSettingsProgram(LPCWSTR commandLine);
