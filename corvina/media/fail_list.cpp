@@ -3,7 +3,7 @@
 #include <new>
 
 #include "corvina/media/media_paths.h"
-#include "corvina/media/path_record.h"
+#include "shared/path_record.h"
 #include "shared/headunit_interface.h"
 
 // The disk may still be settling when the purge runs at start-up or right after insertion.

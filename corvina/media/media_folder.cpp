@@ -2,7 +2,7 @@
 
 #include "corvina/media/fail_list.h"
 #include "corvina/media/media_paths.h"
-#include "corvina/media/path_record.h"
+#include "shared/path_record.h"
 #include "shared/headunit_interface.h"
 
 // Extensions of each kind, by kind index. They match without regard to case.

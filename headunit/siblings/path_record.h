@@ -1,4 +1,5 @@
-// Reading the fixed 520-byte path record that Corvina hands a player and writes into the playlist.
+// The fixed 520-byte path record that Corvina hands a player and writes into the playlist, read
+// as a string (the decoding is the shared one of shared/path_record.h).
 #pragma once
 
 #include <span>

@@ -1,6 +1,4 @@
-#include "corvina/media/path_record.h"
-
-#include "corvina/media/media_paths.h"
+#include "shared/path_record.h"
 
 BOOL EncodePathRecord(const WCHAR* path, BYTE* record) {
     const size_t length = wcsnlen(path, PATH_RECORD_UNITS);
@@ -18,7 +16,7 @@ BOOL EncodePathRecord(const WCHAR* path, BYTE* record) {
 void DecodePathRecord(const BYTE* record, DWORD count, WCHAR* text) {
     const DWORD bytes = count < PATH_RECORD_BYTES ? count : PATH_RECORD_BYTES;
     size_t length = 0;
-    for (DWORD at = 0; at < bytes && length < MEDIA_PATH_MAX_UNITS; at += 2) {
+    for (DWORD at = 0; at < bytes && length < PATH_RECORD_UNITS - 1; at += 2) {
         const BYTE high = at + 1 < bytes ? record[at + 1] : 0;
         const WCHAR unit = WCHAR(record[at] | (WCHAR(high) << 8));
         if (unit == 0) {
