@@ -1,0 +1,3 @@
+#include "corvina/app/busy_flag.h"
+
+BOOL BusyFlag = FALSE;

@@ -1,0 +1,79 @@
+// FileListWindow: the child window (class "FILELISTWND") that lists the folders and files of one
+// media kind in six rows, with an up row and two page buttons, and hands the chosen file to the
+// player of the kind (playlist file and play-file WM_COPYDATA). The main window shows and hides it
+// and calls the operations below; everything runs on Corvina's GUI thread.
+#pragma once
+
+#include <windows.h>
+
+#include "corvina/app/window_base.h"
+#include "corvina/media/media_folder.h"
+#include "corvina/widgets/control.h"
+#include "corvina/widgets/control_group.h"
+#include "corvina/widgets/repeat_button.h"
+#include "shared/headunit_interface.h"
+
+// Command identifiers of the window's controls.
+inline constexpr int ID_PAGE_UP = 2000;
+inline constexpr int ID_PAGE_DOWN = 2001;
+inline constexpr int ID_ROW_FIRST = 2002; // file rows 0 to 5 are 2002 to 2007
+inline constexpr int ID_UP_ROW = 2008;
+inline constexpr int FILE_ROW_COUNT = 6;
+
+// The window's own one-shot timers.
+inline constexpr UINT_PTR TIMER_RESTORE = 2009; // hand off the restored last file
+inline constexpr UINT_PTR TIMER_DWELL = 2010;   // hand off the file a key or a failure moved onto
+inline constexpr UINT RESTORE_DELAY = 2500;
+inline constexpr UINT DWELL_AFTER_KEY = 2000;
+inline constexpr UINT DWELL_AFTER_FAILURE = 1000;
+
+// Results of PlayNextFolder: the walk moved on (call again), a file was handed off, or the walk
+// came back to where it began without finding anything to play (stop calling; the list shows the
+// folder it showed when the walk began).
+inline constexpr int PLAY_NEXT_MOVED = FALSE;
+inline constexpr int PLAY_NEXT_HANDED_OFF = TRUE;
+inline constexpr int PLAY_NEXT_NOTHING_TO_PLAY = -1;
+
+class FileListWindow : public WindowBase {
+public:
+    // Builds the audio, video and photo models of root (6 rows each), each scanning at once, and
+    // shows the model of kindIndex. Bitmaps and controls come with WM_CREATE.
+    FileListWindow(const WCHAR* root, int kindIndex);
+    ~FileListWindow() override;
+
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Brings the rows, the up row and the page buttons in line with the model shown.
+    void Refresh();
+
+    // Shows the model of a kind (0 audio, 1 video, 2 photo) and restores its last played file from
+    // the last-info profile file; FALSE for an index above 2.
+    BOOL ShowKind(int kindIndex);
+    // The head unit's list keys 8 to 12.
+    void HandleNavigationKey(int code);
+    // A player reports the file it plays now (report: the wParam of its WM_COPYDATA).
+    void OnPlayerReportsFile(const WCHAR* path, WPARAM report);
+    // A player reports that it cannot play a file.
+    void OnPlayerReportsFailure(const WCHAR* path);
+    // One step of the walk to the next folder holding a playable file: PLAY_NEXT_MOVED,
+    // PLAY_NEXT_HANDED_OFF or PLAY_NEXT_NOTHING_TO_PLAY.
+    int PlayNextFolder();
+    void OnDiskInserted();
+    void OnDiskRemoved();
+
+    HBITMAP background;
+    HBITMAP audioIcons[CONTROL_STATE_COUNT];
+    HBITMAP videoIcons[CONTROL_STATE_COUNT];
+    HBITMAP photoIcons[CONTROL_STATE_COUNT];
+    HBITMAP folderIcons[CONTROL_STATE_COUNT];
+    HBITMAP upIcons[CONTROL_STATE_COUNT];
+    HBITMAP rowBackgrounds[CONTROL_STATE_COUNT];
+    RepeatButton* pageUpButton; // owned
+    RepeatButton* pageDownButton; // owned
+    ControlGroup* rowGroup; // owned: file rows in slots 0 to 5, the up row in slot 6
+    MediaFolder* current; // one of models
+    MediaFolder* models[3]; // owned: audio, video, photo
+    WCHAR pendingFile[MAX_PATH];
+    WCHAR lastFolder[MAX_PATH];
+    BOOL autoPlayPending;
+};
