@@ -2,7 +2,7 @@
 
 #include "corvina/widgets/blit_bitmap.h"
 
-Control::Control() : id(0), parent(NULL), state(Normal) {
+Control::Control() : id(0), parent(NULL), state(Normal), pressCapture(FALSE) {
     SetRect(&rect, 0, 0, 0, 0);
     for (int i = 0; i < CONTROL_STATE_COUNT; ++i) {
         bitmaps[i] = NULL;
@@ -85,7 +85,7 @@ BOOL Control::PenDown(int x, int y) {
     if (state == Disabled || !PtInRect(&rect, point)) {
         return FALSE;
     }
-    SetCapture(parent);
+    TakeCapture();
     SetState(Pressed, TRUE);
     Sleep(CONTROL_PRESS_PAUSE);
     return TRUE;
@@ -122,18 +122,28 @@ BOOL Control::SetState(int newState, BOOL redraw) {
     if (newState == state) {
         return TRUE;
     }
-    // Leaving a press ends the capture it took, however it ends: a pen-up, a click, the owner
-    // disabling the control. Otherwise the pen-up that follows would find no press to complete,
-    // and the parent would keep every later pen event, even those over a window seen through its
-    // region.
-    if (state == Pressed && GetCapture() == parent) {
-        ReleaseCapture();
+    // Leaving a press ends the capture the press took, however it ends: a pen-up, a click, the
+    // owner disabling the control. Otherwise the pen-up that follows would find no press to
+    // complete, and the parent would keep every later pen event, even those over a window seen
+    // through its region. Only the control's own pen press released so: a click shown on another
+    // control (a key) must leave the pen's press its capture, or the pen-up would go to the window
+    // behind and the press would never end.
+    if (state == Pressed && pressCapture) {
+        pressCapture = FALSE;
+        if (GetCapture() == parent) {
+            ReleaseCapture();
+        }
     }
     state = static_cast<ControlState>(newState);
     if (redraw) {
         Paint(NULL);
     }
     return TRUE;
+}
+
+void Control::TakeCapture() {
+    SetCapture(parent);
+    pressCapture = TRUE;
 }
 
 void Control::Notify(WORD highWord, LPARAM how) const {

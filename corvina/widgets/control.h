@@ -67,6 +67,8 @@ public:
 protected:
     // Posts WM_COMMAND to the parent with the command identifier in wParam's low word.
     void Notify(WORD highWord, LPARAM how) const;
+    // Takes the pen capture for a press of this control; the press's end releases it (SetState).
+    void TakeCapture();
     // The Control part of ReleaseBitmaps, which the destructor and the create operations use
     // without reaching an override.
     void DeleteOwnBitmaps();
@@ -75,6 +77,8 @@ private:
     // Which entries of bitmaps the control loaded itself. Bitmaps handed to Create are borrowed
     // (the file list shares one set among its rows) and must never be deleted here.
     BOOL ownsBitmap[CONTROL_STATE_COUNT];
+    // The current press took the capture through PenDown; only such a press releases it.
+    BOOL pressCapture;
 
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;

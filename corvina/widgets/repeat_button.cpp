@@ -15,7 +15,7 @@ BOOL RepeatButton::PenDown(int x, int y) {
     }
     repeatFired = FALSE;
     SetTimer(parent, static_cast<UINT_PTR>(id), repeatPeriod, NULL);
-    SetCapture(parent);
+    TakeCapture();
     SetState(Pressed, TRUE);
     Sleep(CONTROL_PRESS_PAUSE);
     return TRUE;
