@@ -335,7 +335,12 @@ BOOL MediaFolder::Select(int index, BOOL forward, BOOL hasUpRow) {
     return TRUE;
 }
 
+// An empty list has nothing to step to: without this guard "the last entry" would be -1, the up
+// row, and the step would report a move and reset the page while nothing changed.
 BOOL MediaFolder::SelectPrevious() {
+    if (entries.count == 0) {
+        return FALSE;
+    }
     const BOOL atRoot = AtRoot();
     int start;
     if (selected == -1 || (selected == 0 && atRoot)) {
@@ -347,6 +352,9 @@ BOOL MediaFolder::SelectPrevious() {
 }
 
 BOOL MediaFolder::SelectNext() {
+    if (entries.count == 0) {
+        return FALSE;
+    }
     const BOOL atRoot = AtRoot();
     int start;
     if (selected == entries.count - 1) {

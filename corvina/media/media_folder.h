@@ -63,6 +63,7 @@ public:
     // Selects index, or the nearest entry from it in the given direction that has not failed.
     // hasUpRow: the position before entry 0 is the up row of a folder below the root.
     BOOL Select(int index, BOOL forward, BOOL hasUpRow);
+    // One position back or on; FALSE, changing nothing, in an empty list.
     BOOL SelectPrevious();
     BOOL SelectNext();
     void PageBack();

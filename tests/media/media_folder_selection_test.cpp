@@ -121,6 +121,28 @@ TEST(MediaFolderSelection, SelectRefusesOutOfRangeAndWrapsForward) {
     EXPECT_FALSE(empty.model->SelectNext());
 }
 
+TEST(MediaFolderSelection, AnEmptyListHasNothingToStepTo) {
+    const struct {
+        const char* what;
+        bool atRoot;
+        bool next;
+    } cases[] = {
+        {"next below the root", false, true},
+        {"previous below the root", false, false},
+        {"next at the root", true, true},
+        {"previous at the root", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f(c.atRoot, 0);
+        f.model->selected = -1;
+        f.model->top = 6; // a page the owner still shows: the step must not move it
+        EXPECT_FALSE(c.next ? f.model->SelectNext() : f.model->SelectPrevious());
+        EXPECT_EQ(f.model->selected, -1);
+        EXPECT_EQ(f.model->top, 6);
+    }
+}
+
 TEST(MediaFolderSelection, LastPageTop) {
     const int counts[][2] = {{0, 0}, {1, 0}, {6, 0}, {7, 6}, {12, 6}, {13, 12}};
     for (const auto& c : counts) {
