@@ -1,7 +1,6 @@
-// The demo disk: a few folders of audio, video and photo files for the media browser to list.
-// The players' stand-ins only need files of the right kinds; the .m4a files and pictures are
-// real (the tag extractor reads them), the rest are small placeholders, and one empty track
-// shows a file a player cannot play.
+// The demo disk: albums of tagged .m4a files with covers (one folder of more than six files, one
+// two levels down, names beyond ASCII, one empty track the players cannot play), a few videos and
+// photos. The files are made by headunit/demo_media/make_demo_media.sh and built into the program.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +9,7 @@
 
 namespace headunit {
 
-// Files built into the program (see headunit/CMakeLists.txt): tagged .m4a files and pictures.
+// A file of the demo disk: its path in the disk's tree ('/' between names, UTF-8) and its bytes.
 struct EmbeddedFile {
     const char* name;
     std::span<const uint8_t> bytes;
