@@ -33,7 +33,8 @@ HBITMAP MakeBitmap(const platform::Surface& picture) {
 
 } // namespace
 
-const PlayerKind kAudioPlayerKind{CLASS_AUDIO_PLAYER, TEXT("Lumbra"), u"Audio player", kBackground};
+const PlayerKind kAudioPlayerKind{CLASS_AUDIO_PLAYER, TEXT("Lumbra"), u"Audio player", kBackground,
+                                  LAST_INFO_SECTION_AUDIO};
 
 std::u16string TagExtractorPath() {
     WCHAR module[MAX_PATH] = {};

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "headunit/siblings/corvina_link.h"
+#include "headunit/siblings/last_file.h"
 #include "headunit/siblings/path_record.h"
 #include "shared/headunit_interface.h"
 
@@ -136,6 +137,8 @@ void PlayerWindow::SyncTimer() {
 void PlayerWindow::ReportPlaying(const std::u16string& path) {
     Log().Line("playing " + Quoted(path) + " at " + std::to_string(session_.Position() + 1) + " of " +
                std::to_string(session_.Count()));
+    // Kept before the report, so that a power cycle right after Corvina heard of the file finds it.
+    KeepLastFile(kind_.lastInfoSection, path);
     SendPlayerReport(Log(), PLAYER_REPORT_PLAYING, path);
 }
 

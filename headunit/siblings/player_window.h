@@ -19,6 +19,7 @@ struct PlayerKind {
     LPCWSTR title;
     const char16_t* label; // shown in the view's header
     COLORREF background;
+    LPCWSTR lastInfoSection; // the kind's section of \Programs\LastInfo.ini
 };
 
 // Corvina's opening for the player's view is x 489-726, y 81-276. Its left edge has slots that

@@ -4,7 +4,8 @@
 
 namespace siblings {
 
-const PlayerKind kVideoPlayerKind{CLASS_VIDEO_PLAYER, TEXT("Oskarn"), u"Video player", RGB(22, 70, 48)};
+const PlayerKind kVideoPlayerKind{CLASS_VIDEO_PLAYER, TEXT("Oskarn"), u"Video player",
+                                  RGB(22, 70, 48), LAST_INFO_SECTION_VIDEO};
 
 int RunVideoPlayer(LPCWSTR commandLine) {
     PlayerWindow player(kVideoPlayerKind, commandLine != nullptr ? commandLine : TEXT(""),

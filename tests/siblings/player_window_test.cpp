@@ -7,6 +7,7 @@
 #include "headunit/siblings/photo_viewer.h"
 #include "headunit/siblings/video_player.h"
 #include "shared/headunit_interface.h"
+#include "shared/profile.h"
 
 namespace siblings_test {
 namespace {
@@ -91,6 +92,46 @@ TEST_F(PlayerWindowTest, ReportsAFileItIsToldItCannotPlayAndWaitsForTheNext) {
     SendPlayFile(player.Handle(), u"\\USBDisk\\Clips\\b.avi");
     Pump(0);
     EXPECT_EQ(corvina.Reports(PLAYER_REPORT_PLAYING).back(), u"\\USBDisk\\Clips\\b.avi");
+}
+
+// What Corvina's restore reads: the value of a key in \Programs\LastInfo.ini, or "(none)".
+std::u16string LastInfo(LPCWSTR section, LPCWSTR key) {
+    WCHAR value[PROFILE_VALUE_UNITS] = {};
+    ReadProfileString(section, key, TEXT("(none)"), value, 0, FILE_LAST_INFO);
+    return value;
+}
+
+TEST_F(PlayerWindowTest, KeepsTheFileItNowPlaysInItsSectionOfLastInfo) {
+    root.WriteFile("\\Programs\\LastInfo.ini",
+                   testing_support::Utf16Le(u"[AUDIO]\nFileName=\\USBDisk\\x.mp3\nMiniMode=0\n"));
+    FakeCorvina corvina;
+    PlayerWindow video(siblings::kVideoPlayerKind, u"7", kDuration);
+    PlayerWindow photo(siblings::kPhotoViewerKind, u"0", kDuration);
+    ASSERT_NE(video.Create(), nullptr);
+    ASSERT_NE(photo.Create(), nullptr);
+
+    SendPlayFile(video.Handle(), u"\\USBDisk\\Clips\\B.avi");
+    Pump(0);
+    EXPECT_EQ(LastInfo(LAST_INFO_SECTION_VIDEO, LAST_INFO_KEY_FILE), u"\\USBDisk\\Clips\\b.avi");
+    EXPECT_EQ(LastInfo(LAST_INFO_SECTION_VIDEO, LAST_INFO_KEY_MINI_MODE), u"1");
+    Pump(kDuration); // stepped on
+    EXPECT_EQ(LastInfo(LAST_INFO_SECTION_VIDEO, LAST_INFO_KEY_FILE), u"\\USBDisk\\Clips\\c.avi");
+    PostMessageW(video.Handle(), RegisterWindowMessageW(REGISTERED_CANNOT_PLAY), 0, 0);
+    Pump(0);
+    EXPECT_EQ(LastInfo(LAST_INFO_SECTION_VIDEO, LAST_INFO_KEY_FILE), u"\\USBDisk\\Clips\\c.avi");
+
+    // An empty file, which the viewer cannot play, is not kept; what it plays goes into its own
+    // section, and the other sections stay as they were.
+    root.WriteFile("\\USBDisk\\Clips\\empty.avi", "");
+    SendPlayFile(photo.Handle(), u"\\USBDisk\\Clips\\empty.avi");
+    Pump(0);
+    EXPECT_EQ(LastInfo(LAST_INFO_SECTION_PHOTO, LAST_INFO_KEY_FILE), u"(none)");
+    SendPlayFile(photo.Handle(), u"\\USBDisk\\Clips\\a.avi");
+    Pump(0);
+    EXPECT_EQ(LastInfo(LAST_INFO_SECTION_PHOTO, LAST_INFO_KEY_FILE), u"\\USBDisk\\Clips\\a.avi");
+    EXPECT_EQ(LastInfo(LAST_INFO_SECTION_VIDEO, LAST_INFO_KEY_FILE), u"\\USBDisk\\Clips\\c.avi");
+    EXPECT_EQ(LastInfo(LAST_INFO_SECTION_AUDIO, LAST_INFO_KEY_FILE), u"\\USBDisk\\x.mp3");
+    EXPECT_EQ(LastInfo(LAST_INFO_SECTION_AUDIO, LAST_INFO_KEY_MINI_MODE), u"0");
 }
 
 TEST_F(PlayerWindowTest, DrawsItsViewInCorvinasOpeningWithAProgressBar) {
