@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "corvina/app/window_base.h"
+#include "corvina/filelist/next_folder_walk.h"
 #include "corvina/media/media_folder.h"
 #include "corvina/widgets/control.h"
 #include "corvina/widgets/control_group.h"
@@ -33,6 +34,8 @@ inline constexpr UINT DWELL_AFTER_FAILURE = 1000;
 inline constexpr int PLAY_NEXT_MOVED = FALSE;
 inline constexpr int PLAY_NEXT_HANDED_OFF = TRUE;
 inline constexpr int PLAY_NEXT_NOTHING_TO_PLAY = -1;
+
+class ListRow;
 
 class FileListWindow : public WindowBase {
 public:
@@ -76,4 +79,34 @@ public:
     WCHAR pendingFile[MAX_PATH];
     WCHAR lastFolder[MAX_PATH];
     BOOL autoPlayPending;
+
+private:
+    static constexpr int MODEL_COUNT = 3;
+    static constexpr int UP_ROW_SLOT = FILE_ROW_COUNT;
+    static constexpr int ROW_SLOT_COUNT = FILE_ROW_COUNT + 1;
+
+    LRESULT OnCreate();
+    void ReleaseWindowObjects();
+    void OnPaint();
+    void OnPen(BOOL down, int x, int y);
+    ListRow* RowAt(int slot) const;
+    const HBITMAP* FileIcons() const;
+
+    void OnCommand(int id, LPARAM how);
+    void OnRowCommand(int row, LPARAM how);
+    void OnUpRow();
+    void OnTimer(UINT_PTR id);
+    void OnRestoreTimer();
+    void OnDwellTimer();
+    // Remembers the selected entry, when it is a file, for the dwell timer, and starts it.
+    void StartDwell(UINT delay);
+    // Tells the main window that the disk is gone.
+    void ReportDiskGone() const;
+    BOOL StepToNextFolder();
+    void NextWalkFolder(const WCHAR* key, WCHAR* next) const;
+    void ShowWalkStart();
+    // Writes the playlist and sends the current file to the player of the kind.
+    BOOL HandOff(int mode);
+
+    NextFolderWalk walk;
 };
