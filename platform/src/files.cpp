@@ -101,6 +101,19 @@ bool DeletionShared(dev_t device, ino_t inode) {
     return true;
 }
 
+// Why an existing object cannot be opened with the access and disposition (0: it can): a folder
+// is no file, and a read-only file is neither written nor truncated, also not by root.
+DWORD RefusalOfExisting(const struct stat& info, DWORD access, DWORD disposition) {
+    if (S_ISDIR(info.st_mode)) {
+        return ERROR_ACCESS_DENIED;
+    }
+    const bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+    if ((Writes(access) || truncates) && (info.st_mode & S_IWUSR) == 0) {
+        return ERROR_ACCESS_DENIED;
+    }
+    return 0;
+}
+
 HANDLE Fail(DWORD error) {
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
@@ -144,15 +157,12 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRI
         return INVALID_HANDLE_VALUE;
     }
     if (resolved->exists) {
-        if (S_ISDIR(resolved->info.st_mode)) {
-            return Fail(ERROR_ACCESS_DENIED);
-        }
         if (disposition == CREATE_NEW) {
             return Fail(ERROR_FILE_EXISTS);
         }
-        const bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
-        if ((platform::Writes(access) || truncates) && (resolved->info.st_mode & S_IWUSR) == 0) {
-            return Fail(ERROR_ACCESS_DENIED); // read-only file
+        if (const DWORD refusal =
+                platform::RefusalOfExisting(resolved->info, access, disposition)) {
+            return Fail(refusal);
         }
     } else if (!mayCreate) {
         return Fail(ERROR_FILE_NOT_FOUND);
@@ -171,23 +181,42 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRI
     if (truncates && (flags & O_ACCMODE) == O_RDONLY) {
         flags = (flags & ~O_ACCMODE) | O_RDWR; // truncating needs a writable descriptor
     }
+    // Whether the file was made here is what the open that gave the descriptor did, never what a
+    // look before it saw: another writer may make or delete the name in between. CREATE_NEW
+    // creates exclusively or fails, so it never opens a file that someone else made; the "always"
+    // dispositions try both opens in turn until one of them holds.
     bool created = false;
     int fd = -1;
-    if (!resolved->exists) {
-        fd = open(resolved->host.c_str(), flags | O_CREAT | O_EXCL, 0644);
-        created = fd >= 0;
-        if (fd < 0 && errno != EEXIST) {
-            return Fail(fs::ErrorFromErrno(errno));
+    bool tryCreate = !resolved->exists;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt, tryCreate = !tryCreate) {
+        if (tryCreate) {
+            fd = open(resolved->host.c_str(), flags | O_CREAT | O_EXCL, 0644);
+            created = fd >= 0;
+            if (fd < 0 && errno != EEXIST) {
+                return Fail(fs::ErrorFromErrno(errno));
+            }
+            if (fd < 0 && disposition == CREATE_NEW) {
+                return Fail(ERROR_FILE_EXISTS);
+            }
+        } else {
+            fd = open(resolved->host.c_str(), flags);
+            if (fd < 0 && (errno != ENOENT || !mayCreate)) {
+                return Fail(fs::ErrorFromErrno(errno));
+            }
         }
     }
     if (fd < 0) {
-        fd = open(resolved->host.c_str(), flags);
-        if (fd < 0) {
-            return Fail(fs::ErrorFromErrno(errno));
-        }
+        return Fail(ERROR_SHARING_VIOLATION); // the name kept changing under us
     }
     struct stat info;
     fstat(fd, &info);
+    if (!created) {
+        // What the first look saw may have been replaced before the open.
+        if (const DWORD refusal = platform::RefusalOfExisting(info, access, disposition)) {
+            close(fd);
+            return Fail(refusal);
+        }
+    }
     if (!platform::Claim(info.st_dev, info.st_ino, access, shareMode)) {
         close(fd);
         if (created) {

@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <barrier>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 #include "temp_device_root.h"
 
@@ -55,6 +58,64 @@ TEST(Files, CreationDispositions) {
             EXPECT_TRUE(CloseHandle(h));
         }
         EXPECT_EQ(Bytes(root, "\\f.txt"), c.after);
+    }
+}
+
+// Writers that race for one name: whichever open creates the file says so, and every other open
+// learns from its own open that the file was there. A check before the open would let a loser of
+// CREATE_NEW open the winner's file and report success.
+TEST(Files, RacingCreatorsEachLearnWhetherTheirOwnOpenMadeTheFile) {
+    struct Case {
+        DWORD disposition;
+        DWORD loserError; // GetLastError of every open but the one that created the file
+        bool losersOpen;
+    };
+    const Case cases[] = {
+        {CREATE_NEW, ERROR_FILE_EXISTS, false},
+        {OPEN_ALWAYS, ERROR_ALREADY_EXISTS, true},
+        {CREATE_ALWAYS, ERROR_ALREADY_EXISTS, true},
+    };
+    constexpr int kWriters = 4;
+    constexpr int kRounds = 300;
+    const DWORD everyShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    TempDeviceRoot root;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "disposition " << c.disposition);
+        int creators = 0, wrongLosers = 0, badRounds = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            std::barrier start(kWriters);
+            HANDLE handles[kWriters];
+            DWORD errors[kWriters];
+            std::vector<std::thread> writers;
+            for (int w = 0; w < kWriters; ++w) {
+                writers.emplace_back([&, w] {
+                    start.arrive_and_wait();
+                    handles[w] = Open(TEXT("\\race.txt"), GENERIC_WRITE, everyShare, c.disposition);
+                    errors[w] = GetLastError();
+                });
+            }
+            int roundCreators = 0;
+            for (int w = 0; w < kWriters; ++w) {
+                writers[size_t(w)].join();
+            }
+            for (int w = 0; w < kWriters; ++w) {
+                const bool opened = handles[w] != INVALID_HANDLE_VALUE;
+                if (opened && errors[w] == ERROR_SUCCESS) {
+                    ++roundCreators;
+                } else if (opened != c.losersOpen || errors[w] != c.loserError) {
+                    ++wrongLosers;
+                }
+                if (opened) {
+                    CloseHandle(handles[w]);
+                }
+            }
+            creators += roundCreators;
+            badRounds += roundCreators == 1 ? 0 : 1;
+            ASSERT_TRUE(DeleteFileW(TEXT("\\race.txt")));
+        }
+        EXPECT_EQ(creators, kRounds) << "one creator in each round";
+        EXPECT_EQ(badRounds, 0);
+        EXPECT_EQ(wrongLosers, 0);
     }
 }
 
