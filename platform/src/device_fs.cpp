@@ -97,6 +97,11 @@ std::optional<std::u16string> DevicePathOf(std::string_view hostPath) {
     return device;
 }
 
+bool IsDeviceFileName(std::string_view hostName) {
+    const std::u16string name = Utf8ToUtf16(hostName);
+    return name != u"." && name != u".." && fs::IsValidComponent(name, false);
+}
+
 namespace fs {
 
 namespace {

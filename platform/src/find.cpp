@@ -127,8 +127,10 @@ public:
                 }
                 name = Utf8ToUtf16(hostName);
             }
-            if (name.size() >= MAX_PATH) {
-                continue; // cannot be named on the platform
+            // A host name the device could not hold (a backslash or another unit a path refuses, as
+            // an archive unpacked on the host may have) is never joined into a device path.
+            if (name.size() >= MAX_PATH || !fs::IsValidComponent(name, false)) {
+                continue;
             }
             struct stat info;
             if (fstatat(dirfd(dir_), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {

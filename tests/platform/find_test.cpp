@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -85,6 +86,31 @@ TEST(Find, ReportsAttributesAndNeverDotEntries) {
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     EXPECT_EQ(data.dwFileAttributes, DWORD(FILE_ATTRIBUTE_DIRECTORY));
     FindClose(h);
+}
+
+// Names a FAT disk could not hold, as an archive unpacked on the host can: listed, "dir\\song.mp3"
+// would read as a path into a subfolder, and "x\\..\\..\\Windows\\s.mp3" as one out of the disk.
+TEST(Find, HostNamesThatAreNoDeviceNamesArePassedOver) {
+    TempDeviceRoot root;
+    root.MakeDir("\\D");
+    const char* const invalid[] = {
+        "dir\\song.mp3", "x\\..\\..\\Windows\\s.mp3",
+        "a:b.mp3",       "q?.mp3",
+        "star*.mp3",     "pipe|.mp3",
+        "lt<.mp3",       "gt>.mp3",
+        "quote\".mp3",   "tab\t.mp3",
+    };
+    for (const char* name : invalid) {
+        std::ofstream(root.Host() + "/D/" + name).put('x');
+    }
+    root.WriteFile("\\D\\ok.mp3", "");
+    root.WriteFile("\\D\\bad\xff.mp3", ""); // not UTF-8, yet a name the device can hold
+    for (const WCHAR* pattern : {TEXT("\\D\\*.*"), TEXT("\\D\\*.mp3"), TEXT("\\D\\?*")}) {
+        EXPECT_EQ(Find(pattern).size(), 2u) << platform::Utf16ToUtf8(pattern);
+    }
+    WIN32_FIND_DATAW data;
+    EXPECT_EQ(FindFirstFileW(TEXT("\\D\\dir*"), &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
 }
 
 TEST(Find, ErrorsForMissingFoldersAndNoMatches) {

@@ -23,4 +23,9 @@ std::optional<std::string> HostPathOf(std::u16string_view devicePath);
 // the host path lies outside it.
 std::optional<std::u16string> DevicePathOf(std::string_view hostPath);
 
+// True when a host file name is one the device could hold as a name: the component check of path
+// resolution (no backslash, slash, wildcard, '<', '>', ':', '"', '|', control character or
+// broken surrogate). Searches pass over other names, and copies onto the disk leave them out.
+bool IsDeviceFileName(std::string_view hostName);
+
 } // namespace platform
