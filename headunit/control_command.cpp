@@ -44,6 +44,9 @@ int Report(const std::optional<ControlStatus>& status) {
     if (!status) {
         return Lost();
     }
+    for (const std::string& note : status->notes) {
+        std::fprintf(stderr, "headunit: %s\n", note.c_str());
+    }
     if (!status->ok) {
         std::fprintf(stderr, "headunit: %s\n", status->message.c_str());
         return kRefused;

@@ -193,6 +193,9 @@ int RunServe(const std::vector<std::string>& arguments) {
     std::string disk = "none";
     if (options.demoDisk || !options.disk.empty()) {
         const UsbResult inserted = server.InsertUsb(options.disk);
+        for (const std::string& note : inserted.notes) {
+            std::fprintf(stderr, "headunit serve: %s\n", note.c_str());
+        }
         if (!inserted.ok) {
             std::fprintf(stderr, "headunit serve: %s\n", inserted.message.c_str());
             return 1;

@@ -120,7 +120,22 @@ std::optional<std::vector<std::string>> ControlClient::McuLog() {
 std::optional<ControlStatus> ControlClient::UsbInsert(const std::string& directory) {
     FrameWriter frame(FrameType::ControlUsbInsert);
     frame.Utf8(directory);
-    return StatusCall(frame);
+    auto answer = Call(frame);
+    if (!answer) {
+        return std::nullopt;
+    }
+    FrameReader reader(answer->body);
+    ControlStatus status;
+    status.ok = reader.Bool();
+    status.message = reader.Utf8(kMaxFrameBytes);
+    const uint32_t count = reader.U32();
+    for (uint32_t i = 0; i < count && reader.Ok(); ++i) {
+        status.notes.push_back(reader.Utf8(kMaxFrameBytes));
+    }
+    if (!reader.Done()) {
+        return std::nullopt;
+    }
+    return status;
 }
 
 std::optional<ControlStatus> ControlClient::UsbRemove() {

@@ -17,6 +17,7 @@ namespace headunit {
 struct ControlStatus {
     bool ok = false;
     std::string message;
+    std::vector<std::string> notes; // warnings beside a result (what a USB insert left out)
 };
 
 struct PenHit {

@@ -101,6 +101,10 @@ bool DisplayServer::HandleControl(ClientSession& client, const FrameHeader& head
         }
         const UsbResult result = InsertUsb(directory);
         Status(answer, result.ok, result.message);
+        answer.U32(uint32_t(result.notes.size()));
+        for (const std::string& note : result.notes) {
+            answer.Utf8(std::string_view(note).substr(0, kMaxTextUnits));
+        }
         break;
     }
     case Frame::ControlUsbRemove: {

@@ -3,13 +3,17 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/device_root.h"
+
 namespace headunit {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool CopyLevel(const fs::path& from, const fs::path& to, int depth, CopyReport& report) {
+// relative: the place of `from` below the copy's source, to name what is left out.
+bool CopyLevel(const fs::path& from, const fs::path& to, const fs::path& relative, int depth,
+               CopyReport& report) {
     if (depth > kMaxCopyDepth) {
         report.problem = "folders nested deeper than " + std::to_string(kMaxCopyDepth);
         return false;
@@ -30,14 +34,22 @@ bool CopyLevel(const fs::path& from, const fs::path& to, int depth, CopyReport& 
             report.problem = "cannot read " + from.string() + ": " + error.message();
             return false;
         }
-        if (report.files + report.folders + report.skipped >= kMaxCopyEntries) {
+        if (report.files + report.folders + report.skipped + report.badNames >= kMaxCopyEntries) {
             report.problem = "more than " + std::to_string(kMaxCopyEntries) + " entries";
             return false;
         }
+        const fs::path name = it->path().filename();
+        if (!platform::IsDeviceFileName(name.native())) {
+            ++report.badNames;
+            if (report.badNamePaths.size() < kMaxNamedBadNames) {
+                report.badNamePaths.push_back((relative / name).string());
+            }
+            continue;
+        }
         const fs::file_status status = it->symlink_status(error);
-        const fs::path target = to / it->path().filename();
+        const fs::path target = to / name;
         if (fs::is_directory(status)) {
-            if (!CopyLevel(it->path(), target, depth + 1, report)) {
+            if (!CopyLevel(it->path(), target, relative / name, depth + 1, report)) {
                 return false;
             }
         } else if (fs::is_regular_file(status)) {
@@ -57,7 +69,7 @@ bool CopyLevel(const fs::path& from, const fs::path& to, int depth, CopyReport& 
 } // namespace
 
 bool CopyFolder(const std::string& source, const std::string& destination, CopyReport& report) {
-    return CopyLevel(source, destination, 0, report);
+    return CopyLevel(source, destination, fs::path(), 0, report);
 }
 
 } // namespace headunit

@@ -76,6 +76,7 @@ UsbResult UsbDisk::Insert(const std::string& sourceDir) {
     }
 
     std::string origin;
+    std::vector<std::string> notes;
     if (sourceDir.empty()) {
         if (!MakeDemoDisk(incoming)) {
             fs::remove_all(incoming, error);
@@ -100,6 +101,14 @@ UsbResult UsbDisk::Insert(const std::string& sourceDir) {
         if (report.skipped > 0) {
             origin += " (" + std::to_string(report.skipped) + " links or special files left out)";
         }
+        for (const std::string& path : report.badNamePaths) {
+            notes.push_back("left out " + path + ": not a name the device can hold");
+        }
+        if (report.badNames > report.badNamePaths.size()) {
+            notes.push_back("left out " +
+                            std::to_string(report.badNames - report.badNamePaths.size()) +
+                            " more names the device cannot hold");
+        }
     }
     // The disk appears whole, never half copied.
     fs::rename(incoming, DiskPath(), error);
@@ -108,7 +117,7 @@ UsbResult UsbDisk::Insert(const std::string& sourceDir) {
         return {false, "cannot insert the disk: " + error.message()};
     }
     MarkOurs(origin);
-    return {true, "inserted a " + origin};
+    return {true, "inserted a " + origin, std::move(notes)};
 }
 
 UsbResult UsbDisk::Remove() {

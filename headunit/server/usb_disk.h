@@ -7,12 +7,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace headunit {
 
 struct UsbResult {
     bool ok = false;
     std::string message;
+    std::vector<std::string> notes; // what a successful insert left out, one line each
 };
 
 class UsbDisk {

@@ -2,6 +2,7 @@
 // window; the demo disk; a disk the root had before is set aside, never deleted.
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "headunit_fixture.h"
 
@@ -82,6 +83,43 @@ TEST_F(UsbDisk, TheRootsOwnDiskIsSetAsideNeverDeleted) {
     const auto song = root.ReadFile("\\USBDisk\\Mine\\song.mp3");
     ASSERT_TRUE(song);
     EXPECT_EQ(std::string(song->begin(), song->end()), "mine");
+}
+
+// A folder unpacked from an archive made elsewhere can hold names a FAT disk cannot: copied, a
+// name with a backslash would read on the device as a path into another folder, or out of it.
+TEST_F(UsbDisk, NamesTheDeviceCannotHoldAreLeftOutAndNamedOnStandardError) {
+    const fs::path source = fs::path(runtime) / "unpacked";
+    fs::create_directories(source / "Music" / "odd:folder");
+    std::ofstream(source / "Music" / "a.mp3") << "tune";
+    std::ofstream(source / "Music" / "dir\\song.mp3") << "x";
+    std::ofstream(source / "x\\..\\..\\Windows\\secret.mp3") << "x";
+    std::ofstream(source / "Music" / "odd:folder" / "b.mp3") << "x";
+    const std::vector<std::string> named = {"Music/dir\\song.mp3", "x\\..\\..\\Windows\\secret.mp3",
+                                            "Music/odd:folder"};
+    const auto expectCopy = [&](const std::string& output) {
+        const fs::path disk = root.HostOf("\\USBDisk");
+        std::set<std::string> copied;
+        for (const auto& entry : fs::recursive_directory_iterator(disk)) {
+            copied.insert(fs::relative(entry.path(), disk).string());
+        }
+        EXPECT_EQ(copied, (std::set<std::string>{"Music", "Music/a.mp3"}));
+        for (const std::string& name : named) {
+            EXPECT_NE(output.find("left out " + name + ": not a name the device can hold"),
+                      std::string::npos)
+                << output;
+        }
+    };
+
+    ASSERT_TRUE(StartServer({"--no-install", "--disk", source.string()}));
+    expectCopy(headunit_testing::ReadText(server->output));
+    ASSERT_TRUE(Control().UsbRemove());
+
+    const std::string output = runtime + "/insert.out";
+    auto command =
+        headunit_testing::Spawn({HEADUNIT_PROGRAM, "usb", "insert", source.string()}, output);
+    ASSERT_TRUE(command);
+    EXPECT_EQ(headunit_testing::WaitExit(*command), 0);
+    expectCopy(headunit_testing::ReadText(output));
 }
 
 } // namespace
