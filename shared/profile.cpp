@@ -4,8 +4,9 @@
 
 namespace {
 
-// Files larger than this are not rewritten (and left as they are): profile files hold a few lines.
-const DWORD PROFILE_MAX_REWRITE_BYTES = 1024 * 1024;
+// Files larger than this are neither read nor rewritten (a rewrite leaves them as they are):
+// profile files hold a few lines.
+const DWORD PROFILE_MAX_BYTES = 1024 * 1024;
 const WCHAR LINE_FEED = TEXT('\n');
 
 enum ScanState {
@@ -189,9 +190,10 @@ void AppendKeyLine(TextBuilder* builder, LPCWSTR key, LPCWSTR value) {
     AppendString(builder, TEXT("\n"));
 }
 
-// Reads the whole file into units. Returns FALSE when the file exists but cannot be read (or is
-// too large to rewrite); a missing file gives an empty text.
-BOOL LoadWholeFile(LPCWSTR path, WCHAR** units, size_t* count) {
+// Reads the whole file into units; the reader and the writer both load this way, so that whatever
+// the writer reports written the reader finds. Returns FALSE when the file exists but cannot be
+// read (or is too large); a missing file gives an empty text.
+BOOL LoadWholeFile(LPCWSTR path, DWORD shareMode, WCHAR** units, size_t* count) {
     *units = NULL;
     *count = 0;
     const DWORD attributes = GetFileAttributesW(path);
@@ -201,13 +203,14 @@ BOOL LoadWholeFile(LPCWSTR path, WCHAR** units, size_t* count) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
         return FALSE;
     }
-    HANDLE file = CreateFileW(path, GENERIC_READ, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE file = CreateFileW(path, GENERIC_READ, shareMode, NULL, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE) {
         return FALSE;
     }
     DWORD high = 0;
     const DWORD size = GetFileSize(file, &high);
-    if (high != 0 || size > PROFILE_MAX_REWRITE_BYTES) {
+    if (high != 0 || size > PROFILE_MAX_BYTES) {
         CloseHandle(file);
         return FALSE;
     }
@@ -255,26 +258,23 @@ int ReadProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR
         return CopyBounded(out, outUnits, fallback, wcslen(fallback));
     }
 
-    // One terminator more than the read can fill: a full 4000-byte read still ends its text.
-    WCHAR text[PROFILE_READ_BYTES / 2 + 1];
-    BYTE bytes[PROFILE_READ_BYTES];
-    size_t length = 0;
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file != INVALID_HANDLE_VALUE) {
-        DWORD read = 0;
-        if (!ReadFile(file, bytes, sizeof bytes, &read, NULL)) {
-            read = 0;
-        }
-        CloseHandle(file);
-        length = TextLength(text, UnitsOfBytes(bytes, read, text));
+    WCHAR* text = NULL;
+    size_t count = 0;
+    if (!LoadWholeFile(path, FILE_SHARE_READ, &text, &count) || text == NULL) {
+        free(text);
+        return CopyBounded(out, outUnits, fallback, wcslen(fallback));
     }
-
     ProfileScan scan;
-    ScanProfile(text, length, section, key, &scan);
+    ScanProfile(text, TextLength(text, count), section, key, &scan);
+    int result;
     if (scan.outcome == SCAN_VALUE && scan.valueEnd - scan.valueStart < outUnits) {
-        return CopyBounded(out, outUnits, text + scan.valueStart, scan.valueEnd - scan.valueStart);
+        result =
+            CopyBounded(out, outUnits, text + scan.valueStart, scan.valueEnd - scan.valueStart);
+    } else {
+        result = CopyBounded(out, outUnits, fallback, wcslen(fallback));
     }
-    return CopyBounded(out, outUnits, fallback, wcslen(fallback));
+    free(text);
+    return result;
 }
 
 int WriteProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR path) {
@@ -283,7 +283,7 @@ int WriteProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR path
     }
     WCHAR* units = NULL;
     size_t count = 0;
-    if (!LoadWholeFile(path, &units, &count)) {
+    if (!LoadWholeFile(path, 0, &units, &count)) {
         return 1; // an existing file that cannot be read is not replaced
     }
     // The text ends at the first zero unit; whatever follows it is kept as it stands.

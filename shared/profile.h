@@ -6,11 +6,10 @@
 
 // Every caller's value buffer holds this many units, terminator included.
 #define PROFILE_VALUE_UNITS 260
-// Only this much of a file takes part in reading.
-#define PROFILE_READ_BYTES 4000
 
 // Copies the value of key in the first section named section into out, or default when it is not
-// found, and returns the length copied. out holds PROFILE_VALUE_UNITS units, or capacity when
+// found, and returns the length copied. The whole file is read, as the writer reads it, up to
+// 1 MiB; a larger file gives the default. out holds PROFILE_VALUE_UNITS units, or capacity when
 // capacity is not 0 and smaller. Section and key names are compared where they stand in the file,
 // so they may have any length; a value too long for the buffer (PROFILE_VALUE_UNITS units or more)
 // is treated as not found, never cut, since a cut path would name another file. A default too long

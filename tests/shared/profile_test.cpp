@@ -108,16 +108,24 @@ TEST(ProfileRead, ValuesTooLongForTheBufferAreNotFoundAndNeverOverrun) {
     EXPECT_EQ(ReadValue(TEXT("A"), TEXT("key"), longDefault.c_str()).length, PROFILE_VALUE_UNITS - 1);
 }
 
-TEST(ProfileRead, OnlyTheFirst4000BytesAreRead) {
+// The reader sees the text the writer sees: a key the writer put beyond the first 4000 bytes is
+// read back, instead of being reported written and then read as the default. A file larger than
+// the writer would rewrite is one neither takes part in.
+TEST(ProfileRead, SeesWhatTheWriterSees) {
     TempDeviceRoot root;
-    // Exactly 4000 bytes of text with no zero unit, then more: the text ends at unit 2000.
-    std::u16string head = u"[A]\n";
-    std::u16string filler = u";" + std::u16string(2000 - head.size() - 1 - 7, u'x') + u"\nkey=12";
-    ASSERT_EQ((head + filler).size(), 2000u);
-    root.WriteFile("\\Programs\\LastInfo.ini", Utf16Le(head + filler + u"3\nnext=1\n"));
-    EXPECT_EQ(ReadValue(TEXT("A"), TEXT("key")).value, u"dflt") << "the line feed lies beyond the limit";
-    root.WriteFile("\\Programs\\LastInfo.ini", Utf16Le(head + u"key=ok\n" + std::u16string(3000, u'x')));
-    EXPECT_EQ(ReadValue(TEXT("A"), TEXT("key")).value, u"ok");
+    const std::u16string filler = u";" + std::u16string(2500, u'x') + u"\n"; // 5 KB
+    root.WriteFile("\\Programs\\LastInfo.ini", Utf16Le(u"[A]\nkey=1\n" + filler));
+    WriteProfileString(TEXT("B"), TEXT("FileName"), TEXT("\\USBDisk\\a.mp3"), kPath);
+    EXPECT_GT(FileText(root).find(u"[B]\nFileName="), 2000u);
+    EXPECT_EQ(ReadValue(TEXT("B"), TEXT("FileName")).value, u"\\USBDisk\\a.mp3");
+    WriteProfileString(TEXT("A"), TEXT("key"), TEXT("2"), kPath);
+    EXPECT_EQ(ReadValue(TEXT("A"), TEXT("key")).value, u"2");
+
+    const std::u16string huge = u"[A]\nkey=1\n" + std::u16string(512 * 1024, u'x') + u"\n";
+    root.WriteFile("\\Programs\\LastInfo.ini", Utf16Le(huge));
+    WriteProfileString(TEXT("A"), TEXT("key"), TEXT("2"), kPath);
+    EXPECT_EQ(FileText(root), huge) << "beyond 1 MiB a file is left alone";
+    EXPECT_EQ(ReadValue(TEXT("A"), TEXT("key")).value, u"dflt") << "and not read either";
 }
 
 TEST(ProfileWrite, CreatesAndExtendsFilesByteForByte) {
