@@ -13,18 +13,23 @@ BOOL EncodePathRecord(const WCHAR* path, BYTE* record) {
     return TRUE;
 }
 
-void DecodePathRecord(const BYTE* record, DWORD count, WCHAR* text) {
+BOOL DecodePathRecord(const BYTE* record, DWORD count, WCHAR* text) {
     const DWORD bytes = count < PATH_RECORD_BYTES ? count : PATH_RECORD_BYTES;
     size_t length = 0;
-    for (DWORD at = 0; at < bytes && length < PATH_RECORD_UNITS - 1; at += 2) {
+    for (DWORD at = 0; at < bytes; at += 2) {
         const BYTE high = at + 1 < bytes ? record[at + 1] : 0;
         const WCHAR unit = WCHAR(record[at] | (WCHAR(high) << 8));
         if (unit == 0) {
             break;
         }
+        if (length == PATH_RECORD_UNITS - 1) {
+            text[length] = 0;
+            return FALSE;
+        }
         text[length++] = unit;
     }
     text[length] = 0;
+    return TRUE;
 }
 
 BOOL WritePathRecord(HANDLE file, const WCHAR* path) {
@@ -48,6 +53,9 @@ PathRecordRead ReadPathRecord(HANDLE file, WCHAR* text) {
     if (read == 0) {
         return PATH_RECORD_END;
     }
-    DecodePathRecord(record, read, text);
+    if (!DecodePathRecord(record, read, text)) {
+        text[0] = 0;
+        return PATH_RECORD_CUT;
+    }
     return PATH_RECORD_READ;
 }

@@ -13,8 +13,9 @@ BOOL EncodePathRecord(const WCHAR* path, BYTE* record);
 // Decodes the text at the start of count bytes of a record into text (MAX_PATH units). The text
 // ends at the first zero unit, after 259 units at the latest, or at the last whole unit of a short
 // record; an odd last byte is the low byte of a unit whose high byte is zero, as a zero-filled
-// read buffer makes it.
-void DecodePathRecord(const BYTE* record, DWORD count, WCHAR* text);
+// read buffer makes it. FALSE when the text was cut: the record holds a further unit that is not
+// zero after the 259 (no writer of records makes such a record; its cut text names another file).
+BOOL DecodePathRecord(const BYTE* record, DWORD count, WCHAR* text);
 
 // Writes one record at the file's current position; TRUE only when all of it was written.
 BOOL WritePathRecord(HANDLE file, const WCHAR* path);
@@ -23,6 +24,7 @@ enum PathRecordRead {
     PATH_RECORD_READ_FAILED = -1,
     PATH_RECORD_END = 0,
     PATH_RECORD_READ = 1,
+    PATH_RECORD_CUT = 2, // a record was read whose path does not fit 259 units; text is empty
 };
 
 // Reads the next record (a short final block counts as one) and decodes it into text.

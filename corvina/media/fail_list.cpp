@@ -35,7 +35,7 @@ BOOL FailList::Load(const WCHAR* folder) {
         return FALSE;
     }
     BOOL result = TRUE;
-    while (paths.count < FAIL_LIST_MAX_RECORDS) {
+    for (int record = 0; record < FAIL_LIST_MAX_RECORDS; ++record) {
         WCHAR text[MAX_PATH];
         const PathRecordRead read = ReadPathRecord(file, text);
         if (read == PATH_RECORD_READ_FAILED) {
@@ -44,6 +44,9 @@ BOOL FailList::Load(const WCHAR* folder) {
         }
         if (read == PATH_RECORD_END) {
             break;
+        }
+        if (read == PATH_RECORD_CUT) {
+            continue; // its first 259 units would name another file: never mark that one
         }
         WCHAR* copy = new (std::nothrow) WCHAR[MAX_PATH];
         if (copy == nullptr) {
@@ -138,6 +141,9 @@ void PurgeFailLists() {
         }
         if (read == PATH_RECORD_END) {
             break;
+        }
+        if (read == PATH_RECORD_CUT) {
+            continue;
         }
         if (IsPurgeable(text) && IsExistingFile(text)) {
             DeleteFileW(text);

@@ -135,10 +135,25 @@ TEST(FailList, LoadReadsEachRecordsText) {
     thousand.resize(1000, 0);
     Bytes odd = Utf16Le(u"AB");
     odd.pop_back(); // 'A', 0, 'B': the last unit is cut after its low byte
+    // A record without a zero unit, whose first 259 units name a real file: read as 259 units it
+    // would mark that other file failed. The record after it is still read.
+    const std::u16string named = u"\\USBDisk\\" + std::u16string(246, u'x') + u".mp3";
+    Bytes unended = Utf16Le(named + u"3"); // 260 units: one record
+    ASSERT_EQ(unended.size(), 520u);
+    const Bytes after = Records({u"\\USBDisk\\c.mp3"});
+    unended.insert(unended.end(), after.begin(), after.end());
+    Bytes longest = Utf16Le(std::u16string(259, u'y')); // 259 units and the zero: whole
+    longest.resize(520, 0);
+    Bytes shortUnended = Utf16Le(std::u16string(259, u'z'));
+    shortUnended.push_back('z'); // a short last block of 519 bytes: a 260th unit
 
     const LoadCase cases[] = {
-        {"a full record and a short last read", thousand, {u"\\USBDisk\\a.mp3", u"\\USBDisk\\b.mp3"}},
-        {"no terminating zero: 259 units", Utf16Le(std::u16string(260, u'x')), {std::u16string(259, u'x')}},
+        {"a full record and a short last read",
+         thousand,
+         {u"\\USBDisk\\a.mp3", u"\\USBDisk\\b.mp3"}},
+        {"no zero unit: passed over", unended, {u"\\USBDisk\\c.mp3"}},
+        {"259 units and the zero", longest, {std::u16string(259, u'y')}},
+        {"a short last block of more than 259 units: passed over", shortUnended, {}},
         {"an odd short record", odd, {u"AB"}},
         {"text after the zero unit is not read", Utf16Le(std::u16string(u"ab\0cd", 5)), {u"ab"}},
         {"an empty file", {}, {}},
