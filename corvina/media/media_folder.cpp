@@ -52,10 +52,16 @@ static void AppendMatches(ItemList& entries, const WCHAR* folder, const WCHAR* t
     }
     wcscpy(wildcard, TEXT("*."));
     wcscat(wildcard, token);
-    if (!JoinPath(pattern, folder, wildcard)) {
-        return; // the folder is too deep for this pattern; none of its names would fit either
-    }
     const BOOL foldersOnly = token[0] == TEXT('*');
+    if (!JoinPath(pattern, folder, wildcard)) {
+        // A name that matches "*.ext" (a hidden dot name aside) is at least as long as the
+        // pattern, so in a folder too deep for it none would fit a path either. "*.*" is longer
+        // than the one- and two-unit names it matches: a folder of 256 or 257 units searches
+        // with "*", which matches every name as well.
+        if (!foldersOnly || !JoinPath(pattern, folder, TEXT("*"))) {
+            return;
+        }
+    }
 
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW(pattern, &found);

@@ -76,6 +76,37 @@ TEST(MediaFolderScan, ListsFoldersFirstThenFilesOfTheKindByName) {
     }
 }
 
+// In a folder too deep for the search pattern "*.*", subfolders with short names still fit a path
+// of 259 units and are listed; for an extension the pattern is never longer than the shortest
+// name it matches.
+TEST(MediaFolderScan, DeepFoldersListEveryNameThatFits) {
+    const struct {
+        size_t folderUnits;
+        std::vector<std::string> listing;
+    } cases[] = {
+        {253, {"D a", "D bc", "D def", "F 1.mp3"}},
+        {255, {"D a", "D bc", "D def"}},
+        {256, {"D a", "D bc"}},
+        {257, {"D a"}},
+        {258, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "a folder of " << c.folderUnits << " units");
+        TempDeviceRoot root;
+        // \USBDisk (8 units), then components of 120 units and of the rest
+        const std::string folder =
+            "\\USBDisk\\" + std::string(120, 'x') + "\\" + std::string(c.folderUnits - 130, 'y');
+        ASSERT_EQ(folder.size(), c.folderUnits);
+        for (const char* name : {"a", "bc", "def"}) {
+            root.MakeDir(folder + "\\" + name);
+        }
+        root.WriteFile(folder + "\\1.mp3", "");
+        MediaFolder model(u"\\USBDisk", KIND_INDEX_AUDIO, 6);
+        ASSERT_TRUE(model.OpenFolder(media_test::Wide(folder).c_str(), FALSE));
+        EXPECT_EQ(Listing(model), c.listing);
+    }
+}
+
 TEST(MediaFolderScan, EmptyOrMissingFolderHasNothingToShow) {
     TempDeviceRoot root;
     root.MakeDir("\\USBDisk\\Sub");
