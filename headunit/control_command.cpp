@@ -11,6 +11,7 @@
 #include "platform/ui_test.h"
 #include "platform/unicode.h"
 #include "shared/headunit_interface.h"
+#include "shared/interface_message_names.h"
 
 namespace headunit {
 
@@ -20,6 +21,9 @@ constexpr int kDone = 0;
 constexpr int kRefused = 1;
 constexpr int kUsage = 2;
 constexpr int kNoServer = 3;
+
+// Window class names, as the window system takes them.
+constexpr size_t kMaxClassUnits = 256;
 
 std::optional<uint32_t> Number(const std::string& text, uint32_t max) {
     uint32_t value = 0;
@@ -66,7 +70,74 @@ struct Command {
     uint32_t parameter = 0;
     uint32_t value = 0;
     std::string text; // a folder or file
+    // post: the window class, and the message as a number or a registered name
+    std::u16string className;
+    uint32_t message = 0;
+    std::u16string registeredName;
+    uint64_t wParam = 0;
+    int64_t lParam = 0;
 };
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+// A message of the interface by its name (without regard to case) or its number (decimal, or hex
+// after 0x): the number, or the name it is registered with.
+bool ParseMessage(const std::string& text, Command& c) {
+    for (const InterfaceMessageName& named : INTERFACE_MESSAGE_NAMES) {
+        if (SameName(text, named.name)) {
+            c.message = named.number;
+            return true;
+        }
+    }
+    for (const WCHAR* name : INTERFACE_REGISTERED_MESSAGES) {
+        if (SameName(text, platform::Utf16ToUtf8(name))) {
+            c.registeredName = name;
+            return true;
+        }
+    }
+    const bool hex = text.starts_with("0x") || text.starts_with("0X");
+    const std::string_view digits = std::string_view(text).substr(hex ? 2 : 0);
+    uint32_t value = 0;
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+        return false;
+    }
+    c.message = value;
+    return true;
+}
+
+std::string MessageNames() {
+    std::string names;
+    for (const InterfaceMessageName& named : INTERFACE_MESSAGE_NAMES) {
+        names += std::string(names.empty() ? "" : ", ") + named.name;
+    }
+    for (const WCHAR* name : INTERFACE_REGISTERED_MESSAGES) {
+        names += ", " + platform::Utf16ToUtf8(name);
+    }
+    return names;
+}
+
+// A 32-bit message parameter, signed or not (decimal, or hex after 0x).
+std::optional<int64_t> Parameter(const std::string& text) {
+    const bool negative = text.starts_with('-');
+    std::string_view digits = std::string_view(text).substr(negative ? 1 : 0);
+    const bool hex = digits.starts_with("0x") || digits.starts_with("0X");
+    digits = digits.substr(hex ? 2 : 0);
+    uint64_t value = 0;
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+        value > (negative ? 0x80000000ull : 0xFFFFFFFFull)) {
+        return std::nullopt;
+    }
+    return negative ? -int64_t(value) : int64_t(value);
+}
 
 std::optional<Command> Check(const std::vector<std::string>& a, std::string& problem) {
     Command c;
@@ -133,6 +204,42 @@ std::optional<Command> Check(const std::vector<std::string>& a, std::string& pro
             return std::nullopt;
         }
         c.text = a[1];
+        return c;
+    }
+    if (c.name == "post") {
+        if (a.size() != 3 && a.size() != 5) {
+            problem = "post takes CLASS MESSAGE [WPARAM LPARAM]";
+            return std::nullopt;
+        }
+        c.className = platform::Utf8ToUtf16(a[1]);
+        if (c.className.empty() || c.className.size() > kMaxClassUnits) {
+            problem = "post takes a window CLASS of 1 to " + std::to_string(kMaxClassUnits) +
+                      " characters";
+            return std::nullopt;
+        }
+        if (!ParseMessage(a[2], c)) {
+            problem = "unknown message " + a[2] + ": give a number or one of " + MessageNames();
+            return std::nullopt;
+        }
+        c.text = a[2];
+        if (a.size() == 5) {
+            const auto wParam = Parameter(a[3]);
+            const auto lParam = Parameter(a[4]);
+            if (!wParam || !lParam) {
+                problem =
+                    "post takes WPARAM and LPARAM as 32-bit numbers (decimal, or hex after 0x)";
+                return std::nullopt;
+            }
+            c.wParam = uint64_t(*wParam);
+            c.lParam = *lParam;
+        }
+        return c;
+    }
+    if (c.name == "power-cycle") {
+        if (a.size() != 1) {
+            problem = "power-cycle takes nothing more";
+            return std::nullopt;
+        }
         return c;
     }
     if (c.name == "windows") {
@@ -249,6 +356,17 @@ int RunControl(const std::vector<std::string>& arguments) {
     }
     if (name == "screenshot") {
         return ScreenshotCommand(*client, *command);
+    }
+    if (name == "post") {
+        auto status = client->Post(command->className, command->message, command->registeredName,
+                                   command->wParam, command->lParam);
+        if (status) {
+            status->message = command->text + ": " + status->message;
+        }
+        return Report(status);
+    }
+    if (name == "power-cycle") {
+        return Report(client->PowerCycle());
     }
     return WindowsCommand(*client);
 }

@@ -1,4 +1,5 @@
-// The control subcommands of headunit: pen, keys, MCU, USB disk, screenshot, window list.
+// The control subcommands of headunit: pen, keys, MCU, USB disk, screenshot, window list, posts
+// of the interface's messages and the power cycle.
 #pragma once
 
 #include <string>

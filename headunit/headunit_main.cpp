@@ -7,8 +7,36 @@
 #include "headunit/control_command.h"
 #include "headunit/key_map.h"
 #include "headunit/serve_command.h"
+#include "platform/unicode.h"
+#include "shared/interface_message_names.h"
 
 namespace {
+
+// The names "post" takes, wrapped to the help text's column.
+std::string MessageNames() {
+    std::vector<std::string> names;
+    for (const InterfaceMessageName& named : INTERFACE_MESSAGE_NAMES) {
+        names.emplace_back(named.name);
+    }
+    for (const WCHAR* name : INTERFACE_REGISTERED_MESSAGES) {
+        names.push_back(platform::Utf16ToUtf8(name));
+    }
+    std::string text;
+    size_t line = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string item = names[i] + (i + 1 < names.size() ? "," : "");
+        if (line > 0 && line + 1 + item.size() > 60) {
+            text += "\n" + std::string(32, ' ');
+            line = 0;
+        } else if (line > 0) {
+            text += ' ';
+            ++line;
+        }
+        text += item;
+        line += item.size();
+    }
+    return text;
+}
 
 void PrintHelp() {
     std::printf(R"(usage: headunit COMMAND [ARGUMENTS]
@@ -40,9 +68,18 @@ Drive the head unit that runs:
   headunit usb remove           remove the USB disk; "WM_USB_GET_MODE" (0, 0)
   headunit screenshot FILE.png  the composed screen
   headunit windows              the top-level windows, topmost first
+  headunit post CLASS MESSAGE [WPARAM LPARAM]
+                                post a message of the head unit's interface to the topmost
+                                window of CLASS: a number, or one of
+                                %s
+                                e.g. headunit post CORVINA WM_BROWSER_SHOW 1 1
+  headunit power-cycle          accessory power off (MCU parameter 24 = 2 to Corvina), every
+                                program ends as at a power cut once Corvina has written its
+                                marker (at most 3 s), then \Programs\Corvina.exe starts again
 
 Keys in the window (key code, meaning):
-)");
+)",
+                MessageNames().c_str());
     for (const auto& binding : headunit::KeyBindings()) {
         std::printf("  %-10s %3u  %s\n", binding.key, unsigned(binding.code), binding.meaning);
     }

@@ -195,4 +195,17 @@ std::optional<std::vector<WindowRow>> ControlClient::Windows() {
     return rows;
 }
 
+std::optional<ControlStatus> ControlClient::Post(const std::u16string& className, uint32_t message,
+                                                 const std::u16string& registeredName,
+                                                 uint64_t wParam, int64_t lParam) {
+    FrameWriter frame(FrameType::ControlPost);
+    frame.Text(className).U32(message).Text(registeredName).U64(wParam).I64(lParam);
+    return StatusCall(frame);
+}
+
+std::optional<ControlStatus> ControlClient::PowerCycle() {
+    FrameWriter frame(FrameType::ControlPowerCycle);
+    return StatusCall(frame);
+}
+
 } // namespace headunit

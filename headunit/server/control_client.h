@@ -54,6 +54,13 @@ public:
     std::optional<ControlStatus> UsbRemove();
     std::optional<platform::Surface> Screenshot();
     std::optional<std::vector<WindowRow>> Windows();
+    // Posts a message to the topmost window of a class: a number, or with registeredName the
+    // number that name is registered with on this head unit.
+    std::optional<ControlStatus> Post(const std::u16string& className, uint32_t message,
+                                      const std::u16string& registeredName, uint64_t wParam,
+                                      int64_t lParam);
+    // Answers when power is back, after some seconds at most.
+    std::optional<ControlStatus> PowerCycle();
 
 private:
     struct Answer {

@@ -1,6 +1,9 @@
 // The control command's requests to the display server: pen, keys and MCU reports, the MCU's
-// values and log, the USB disk, the screen and the window table.
+// values and log, the USB disk, the screen, the window table, posts of the interface's messages
+// and the power cycle.
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 
 #include "headunit/server/display_server.h"
@@ -161,6 +164,53 @@ bool DisplayServer::HandleControl(ClientSession& client, const FrameHeader& head
             answer.U8(w.visible ? 1 : 0).U8(w.topmost ? 1 : 0).U8(w.shape ? 1 : 0);
         }
         break;
+    }
+    case Frame::ControlPost: {
+        const std::u16string className = reader.Text();
+        uint32_t message = reader.U32();
+        const std::u16string registeredName = reader.Text();
+        const uint64_t wParam = reader.U64();
+        const int64_t lParam = reader.I64();
+        if (!reader.Done()) {
+            return false;
+        }
+        if (!registeredName.empty()) {
+            message = registered_.Register(registeredName);
+        }
+        // The window system's own messages may carry pointers, which mean nothing in another
+        // process: only WM_CLOSE of them is part of the head unit's interface.
+        if (message < WM_USER && message != WM_CLOSE) {
+            Status(answer, false,
+                   "message " + std::to_string(message) +
+                       " is one of the window system's, which may carry a pointer; only WM_CLOSE "
+                       "and messages from WM_USER (1024) on can be posted");
+            break;
+        }
+        const WindowRecord* target = windows_.FindWindow(className, std::nullopt);
+        if (target == nullptr) {
+            Status(answer, false, "no window of class " + platform::Utf16ToUtf8(className));
+            break;
+        }
+        const uint64_t hwnd = target->hwnd;
+        char where[64];
+        std::snprintf(where, sizeof where, "window 0x%016" PRIx64, hwnd);
+        const bool posted = PostTo(hwnd, message, wParam, lParam);
+        Status(answer, posted,
+               (posted ? "posted message " : "could not post message ") + std::to_string(message) +
+                   " to " + where + " of class " + platform::Utf16ToUtf8(className));
+        break;
+    }
+    case Frame::ControlPowerCycle: {
+        if (!reader.Done()) {
+            return false;
+        }
+        if (powerCycle_) {
+            Status(answer, false, "a power cycle is under way");
+            break;
+        }
+        // Answered when power is back (AdvancePowerCycle).
+        StartPowerCycle(client, header.request);
+        return true;
     }
     default:
         return false;

@@ -87,6 +87,12 @@ void DisplayServer::Reply(ClientSession& client, uint32_t request, FrameWriter& 
 }
 
 void DisplayServer::Turn(int timeoutMs) {
+    if (powerCycle_) {
+        // A power cycle moves on by time as well as by what clients do.
+        constexpr int kPowerCycleStepMs = 10;
+        timeoutMs = timeoutMs < 0 ? kPowerCycleStepMs : std::min(timeoutMs, kPowerCycleStepMs);
+        AdvancePowerCycle();
+    }
     std::vector<pollfd> fds;
     std::vector<uint32_t> ids;
     fds.push_back({wake_.Get(), POLLIN, 0});

@@ -15,6 +15,7 @@
 
 #include "headunit/server/client_session.h"
 #include "headunit/server/mcu_service.h"
+#include "headunit/server/power_cycle.h"
 #include "headunit/server/registered_messages.h"
 #include "headunit/server/usb_disk.h"
 #include "headunit/server/window_table.h"
@@ -77,6 +78,9 @@ private:
     void Reply(ClientSession& client, uint32_t request, FrameWriter& frame, UniqueFd fd = {});
     bool PostTo(uint64_t hwnd, uint32_t message, uint64_t wParam, int64_t lParam);
     bool PostToCorvina(const char16_t* registeredName, uint32_t wParam, int64_t lParam);
+    // The power cycle (power_cycle.cpp): begun by the control command, advanced at each turn.
+    void StartPowerCycle(ClientSession& client, uint32_t request);
+    void AdvancePowerCycle();
 
     ServerOptions options_;
     UniqueFd listen_;
@@ -92,6 +96,7 @@ private:
     RegisteredMessages registered_;
     McuService mcu_;
     UsbDisk usb_;
+    std::optional<PowerCycle> powerCycle_;
 };
 
 } // namespace headunit

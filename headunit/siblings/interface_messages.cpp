@@ -5,6 +5,7 @@
 #include "headunit/siblings/path_record.h"
 #include "headunit/siblings/sibling_log.h"
 #include "shared/headunit_interface.h"
+#include "shared/interface_message_names.h"
 
 namespace siblings {
 
@@ -12,26 +13,8 @@ namespace {
 
 constexpr UINT kFirstRegisteredMessage = 0xC000;
 
-struct NamedMessage {
-    UINT number;
-    const char* name;
-};
-
-constexpr NamedMessage kPrivateMessages[] = {
-    {WM_CLOSE, "WM_CLOSE"},
-    {WM_BROWSER_HIDE, "WM_BROWSER_HIDE"},
-    {WM_BROWSER_SHOW, "WM_BROWSER_SHOW"},
-    {WM_USB_READ_ERROR, "WM_USB_READ_ERROR"},
-    {WM_PLAY_NEXT_FOLDER, "WM_PLAY_NEXT_FOLDER"},
-    {WM_SETTING_CHANGED, "WM_SETTING_CHANGED"},
-    {WM_FILELIST_BUSY, "WM_FILELIST_BUSY"},
-    {WM_SOURCE_CHANGING, "WM_SOURCE_CHANGING"},
-    {WM_USB_STATE, "WM_USB_STATE"},
-    {WM_TAGS_READY, "WM_TAGS_READY"},
-};
-
 std::string NameOf(const RegisteredMessages& registered, UINT message) {
-    for (const auto& named : kPrivateMessages) {
+    for (const auto& named : INTERFACE_MESSAGE_NAMES) {
         if (named.number == message) {
             return named.name;
         }

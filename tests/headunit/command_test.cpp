@@ -34,17 +34,41 @@ private:
 
 TEST_F(HeadunitCommand, WrongArgumentsAreNamedBeforeTheServerIsLookedFor) {
     const std::vector<std::vector<std::string>> cases{
-        {"tap", "1"},           {"tap", "800", "0"},   {"press", "1", "-1"}, {"key", "256"},
-        {"key"},                {"mcu", "set", "5", "300"}, {"mcu", "report", "x", "1"},
-        {"mcu", "clear"},       {"usb", "eject"},      {"screenshot"},       {"windows", "all"},
-        {"frobnicate"},         {"serve", "--colour"}, {"serve", "--root"},
+        {"tap", "1"},
+        {"tap", "800", "0"},
+        {"press", "1", "-1"},
+        {"key", "256"},
+        {"key"},
+        {"mcu", "set", "5", "300"},
+        {"mcu", "report", "x", "1"},
+        {"mcu", "clear"},
+        {"usb", "eject"},
+        {"screenshot"},
+        {"windows", "all"},
+        {"frobnicate"},
+        {"serve", "--colour"},
+        {"serve", "--root"},
         {"serve", "--disk", "a", "--no-disk"},
+        {"post", "CORVINA"},
+        {"post", "CORVINA", "WM_NOTHING"},
+        {"post", "CORVINA", "WM_CLOSE", "1"},
+        {"post", "", "2025"},
+        {"post", "CORVINA", "2025", "x", "0"},
+        {"post", "CORVINA", "2025", "1", "4294967296"},
+        {"power-cycle", "now"},
     };
     for (const auto& arguments : cases) {
         const auto [code, output] = Run(arguments);
         EXPECT_EQ(code, 2) << arguments[0] << " " << output;
         EXPECT_NE(output.find("headunit --help"), std::string::npos) << output;
     }
+}
+
+TEST_F(HeadunitCommand, AnUnknownMessageNameIsNamedWithTheNamesItTakes) {
+    const auto [code, output] = Run({"post", "CORVINA", "WM_BROWSER_SHOUT"});
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(output.find("unknown message WM_BROWSER_SHOUT"), std::string::npos) << output;
+    EXPECT_NE(output.find("WM_BROWSER_SHOW"), std::string::npos) << output;
 }
 
 TEST_F(HeadunitCommand, WithoutAServerItSaysSo) {
@@ -62,6 +86,8 @@ TEST_F(HeadunitCommand, HelpShowsEveryKeyOfTheHeadUnit) {
         std::snprintf(code_text, sizeof code_text, " %3d  ", key);
         EXPECT_NE(output.find(code_text), std::string::npos) << "key code " << key;
     }
+    EXPECT_NE(output.find("headunit post CLASS MESSAGE [WPARAM LPARAM]"), std::string::npos);
+    EXPECT_NE(output.find("headunit power-cycle"), std::string::npos);
 }
 
 TEST_F(HeadunitCommand, ControlsTheRunningHeadUnit) {
@@ -100,6 +126,43 @@ TEST_F(HeadunitCommand, ControlsTheRunningHeadUnit) {
     std::tie(code, output) = Run({"mcu", "report", "12", "25"});
     EXPECT_EQ(code, 1) << "refused: no Corvina window";
     EXPECT_NE(output.find("CORVINA"), std::string::npos) << output;
+}
+
+TEST_F(HeadunitCommand, PostsTheInterfacesMessagesByNameOrNumber) {
+    ASSERT_TRUE(StartServer());
+    auto& corvina =
+        StartClient("register WM_USB_GET_MODE; window CORVINA 0 0 800 480 000000; loop");
+    ASSERT_TRUE(WaitForLine(corvina, "looping"));
+    const auto registered = LineStartingWith(corvina, "register WM_USB_GET_MODE = ");
+    ASSERT_TRUE(registered);
+    const std::string usbGetMode = registered->substr(registered->rfind(' ') + 1);
+
+    const std::pair<std::vector<std::string>, std::string> delivered[] = {
+        {{"post", "CORVINA", "WM_BROWSER_SHOW", "1", "1"}, "got 0x7e9 w=1 l=1"},
+        {{"post", "corvina", "wm_setting_changed", "4", "-1"}, "got 0x272a w=4 l=-1"},
+        {{"post", "CORVINA", "0xbd0"}, "got 0xbd0 w=0 l=0"},
+        {{"post", "CORVINA", "WM_USB_GET_MODE", "1", "0x1"}, "got " + usbGetMode + " w=1 l=1"},
+    };
+    for (const auto& [arguments, line] : delivered) {
+        const auto [code, output] = Run(arguments);
+        EXPECT_EQ(code, 0) << output;
+        EXPECT_NE(output.find(arguments[2] + ": posted message"), std::string::npos) << output;
+        EXPECT_TRUE(WaitForLine(corvina, line));
+    }
+
+    const std::pair<std::vector<std::string>, std::string> refused[] = {
+        {{"post", "NOSUCH", "WM_CLOSE"}, "no window of class NOSUCH"},
+        // WM_COPYDATA: its lParam would be taken for a pointer in Corvina's process.
+        {{"post", "CORVINA", "74", "0", "4096"}, "only WM_CLOSE and messages from WM_USER"},
+    };
+    for (const auto& [arguments, text] : refused) {
+        const auto [code, output] = Run(arguments);
+        EXPECT_EQ(code, 1) << output;
+        EXPECT_NE(output.find(text), std::string::npos) << output;
+    }
+
+    EXPECT_EQ(Run({"post", "CORVINA", "WM_CLOSE"}).first, 0);
+    EXPECT_TRUE(WaitForLine(corvina, "close"));
 }
 
 TEST_F(HeadunitCommand, ServeInstallsTheBuiltPrograms) {

@@ -6,7 +6,12 @@
 //   start PROGRAM ARGUMENTS   CreateProcessW(PROGRAM, ARGUMENTS) as Corvina starts a sibling;
 //                             "started PROGRAM" or "cannot start PROGRAM"
 //   corvina                   makes a hidden window of class "CORVINA"; after the last step the
-//                             program runs its message loop until that window is closed
+//                             program runs its message loop until that window is closed. Like
+//                             Corvina it consumes the power-cycle marker \Programs\ACC.txt
+//                             ("marker consumed") and writes it when told that accessory power
+//                             goes off. An empty command line is this one step, so that the probe
+//                             can stand in for \Programs\Corvina.exe, which the head unit starts
+//                             without one.
 //   wait CLASS                waits until a window of the class exists; "found CLASS" or
 //                             "no CLASS"
 //   gone CLASS                waits until no window of the class exists; "gone CLASS" or
@@ -19,6 +24,7 @@
 // Window procedure of the "CORVINA" window:
 //   WM_COPYDATA           "report code=C wParam=W path=P" (P up to the first zero unit)
 //   WM_PLAY_NEXT_FOLDER   "next-folder"
+//   "WM_MCU_GET_MODE" (24, 2)  "marker written" after creating \Programs\ACC.txt
 //   others >= WM_USER     "got MSG w=W l=L"
 //   WM_CLOSE              "close", ends the loop
 #include <windows.h>
@@ -91,7 +97,19 @@ bool WaitFor(const std::u16string& className, bool present) {
     return false;
 }
 
+UINT mcuGetMode = 0;
+
 LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == mcuGetMode && message != 0 && wParam == MCU_PARAM_ACCESSORY_POWER &&
+        lParam == ACCESSORY_POWER_OFF) {
+        HANDLE marker = CreateFileW(FILE_POWER_CYCLE_MARKER, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (marker != INVALID_HANDLE_VALUE) {
+            CloseHandle(marker);
+        }
+        Say(marker != INVALID_HANDLE_VALUE ? "marker written" : "cannot write the marker");
+        return 0;
+    }
     if (message == WM_COPYDATA) {
         const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
         std::u16string path;
@@ -121,6 +139,12 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool MakeCorvinaWindow() {
+    mcuGetMode = RegisterWindowMessageW(REGISTERED_MCU_GET_MODE);
+    const DWORD attributes = GetFileAttributesW(FILE_POWER_CYCLE_MARKER);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        DeleteFileW(FILE_POWER_CYCLE_MARKER);
+        Say("marker consumed");
+    }
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = &Proc;
     windowClass.lpszClassName = CLASS_CORVINA;
@@ -176,7 +200,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, i
     (void)previous;
     (void)showCommand;
     bool window = false;
-    for (std::u16string step : Split(commandLine != nullptr ? commandLine : u"", u';')) {
+    const std::u16string script =
+        commandLine != nullptr && *commandLine != 0 ? commandLine : u"corvina";
+    for (std::u16string step : Split(script, u';')) {
         step = Trim(step);
         const std::u16string verb = TakeWord(step);
         if (verb == u"start") {

@@ -74,6 +74,8 @@ enum class FrameType : uint16_t {
     ControlUsbRemove = 45,
     ControlScreenshot = 46,
     ControlWindows = 47,
+    ControlPost = 48,
+    ControlPowerCycle = 49,
 
     // Server to client.
     Reply = 100,

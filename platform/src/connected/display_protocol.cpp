@@ -52,6 +52,8 @@ bool IsKnownFrameType(uint16_t type) {
     case FrameType::ControlUsbRemove:
     case FrameType::ControlScreenshot:
     case FrameType::ControlWindows:
+    case FrameType::ControlPost:
+    case FrameType::ControlPowerCycle:
     case FrameType::Reply:
     case FrameType::DeliverPost:
     case FrameType::DeliverSend:
