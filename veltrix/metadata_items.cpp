@@ -17,10 +17,12 @@
 
 static BOOL NameIs(const BYTE* name, const char* text) { return memcmp(name, text, 4) == 0; }
 
-// The target is chosen by the item's name alone (its first byte, normally 0xA9, not looked at):
-// the position of a value in the atom list says nothing about which item it belongs to.
+// The target is chosen by the item's name alone: the position of a value in the atom list says
+// nothing about which item it belongs to. The first byte must be 0xA9 (the copyright sign of
+// ©nam, ©ART, ©alb, ©day): ffmpeg and mutagen write the album artist as aART after the artist,
+// and a capture by the last three bytes would make every compilation's album artist the artist.
 static WCHAR* CaptureTarget(const BYTE* itemName, DWORD* capacity) {
-    if (itemName[4] != 0) {
+    if (itemName[0] != 0xA9 || itemName[4] != 0) {
         return NULL;
     }
     const char* tail = (const char*)itemName + 1;
@@ -149,7 +151,10 @@ static void PrintIntegerValue(const BYTE* name, const BYTE* head, DWORD payloadL
 static void PrintOtherValue(const AtomRecord* record, const BYTE* name, DWORD start,
                             DWORD payloadLength) {
     FILE* out = VeltrixStdout();
+    // Zero-filled first: a value shorter than the fields read from it (a 2-byte trkn, a 1-byte
+    // gnre) reads zeros there, never what the stack held.
     BYTE head[8];
+    memset(head, 0, sizeof head);
     ReadBytesAt(head, start, payloadLength < sizeof head ? payloadLength : sizeof head);
     if (NameIs(name, "trkn") || NameIs(name, "disk")) {
         const WORD number = ReadU16BE(head + 2);

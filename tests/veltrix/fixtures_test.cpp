@@ -32,7 +32,9 @@ std::map<std::string, std::string> Expected(const std::string& name) {
 }
 
 TEST(Fixtures, TagsAndCoversAgreeWithMutagen) {
-    for (const std::string name : {"ffmpeg_tags", "mutagen_full", "png_cover", "two_covers"}) {
+    // The album artist files hold aART after the artist, as ffmpeg and mutagen write it.
+    for (const std::string name : {"ffmpeg_tags", "mutagen_full", "png_cover", "two_covers",
+                                   "ffmpeg_album_artist", "mutagen_album_artist"}) {
         VeltrixHarness harness;
         ASSERT_EQ(harness.Run(FixtureBytes(name + ".m4a")), 0) << name;
         auto expected = Expected(name);
@@ -54,7 +56,7 @@ TEST(Fixtures, TagsAndCoversAgreeWithMutagen) {
         const std::pair<const char*, const char*> lines[] = {
             {"trkn", "Atom \"trkn\" contains: "}, {"disk", "Atom \"disk\" contains: "},
             {"cpil", "Atom \"cpil\" contains: "}, {"genre", "Atom \"gnre\" contains: "},
-            {"tmpo", "Atom \"tmpo\" contains: "},
+            {"tmpo", "Atom \"tmpo\" contains: "}, {"album_artist", "Atom \"aART\" contains: "},
         };
         for (const auto& [key, prefix] : lines) {
             if (expected.count(key)) {

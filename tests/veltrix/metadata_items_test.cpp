@@ -42,6 +42,14 @@ TEST(MetadataItems, EveryValueFormatPrintsItsLine) {
         {"genre 0", Atom("gnre", Data(0, U16(0))), "Atom \"gnre\" contains:  out of bound value - 0\n"},
         {"genre 127", Atom("gnre", Data(0, U16(127))), "Atom \"gnre\" contains:  out of bound value - 127\n"},
         {"genre, long payload", Atom("gnre", Data(0, U16(5) + "x")), "Atom \"gnre\" contains:  out of bound value - 5\n"},
+        // Short values: what the payload lacks reads as zeros, never as what memory held.
+        {"two-byte track", Atom("trkn", Data(0, U16(3))), "Atom \"trkn\" contains: "},
+        {"five-byte disk", Atom("disk", Data(0, U16(0) + U16(2) + "\x01")),
+         "Atom \"disk\" contains: 2 of 256\n"},
+        {"one-byte genre", Atom("gnre", Data(0, "\x05")),
+         "Atom \"gnre\" contains:  out of bound value - 1280\n"},
+        {"empty genre", Atom("gnre", Data(0, "")),
+         "Atom \"gnre\" contains:  out of bound value - 0\n"},
         {"podcast url", Atom("purl", Data(0, "http://a.example/feed")), "Atom \"purl\" contains: http://a.example/feed\n"},
         {"compilation 1", Atom("cpil", Data(21, "\x01")), "Atom \"cpil\" contains: true\n"},
         {"compilation 0", Atom("cpil", Data(21, std::string(1, '\0'))), "Atom \"cpil\" contains: false\n"},
@@ -90,6 +98,31 @@ TEST(MetadataItems, CaptureFollowsTheItemNameNotTheListPosition) {
     ASSERT_EQ(harness.Run(TypicalFile(items)), 0);
     EXPECT_EQ(harness.TagsFile(),
               "[M4A]\ntitle=Title\nartist=Artist Second line\nalbum=Album\nyear=2009\n");
+}
+
+// Only the four items whose names start with the byte 0xA9 are captured: ffmpeg and mutagen
+// write the album artist as aART, after the artist, and a compilation would otherwise show its
+// album artist as every song's artist.
+TEST(MetadataItems, OnlyTheCopyrightSignItemsAreCaptured) {
+    const struct {
+        const char* label;
+        std::string items;
+        const char* tags;
+    } cases[] = {
+        {"album artist after the artist",
+         Atom("\xA9" "ART", Text("Singer")) + Atom("aART", Text("Various Artists")),
+         "[M4A]\ntitle=\nartist=Singer\nalbum=\nyear=\n"},
+        {"album artist alone", Atom("aART", Text("Various Artists")),
+         "[M4A]\ntitle=\nartist=\nalbum=\nyear=\n"},
+        {"other first bytes",
+         Atom("xnam", Text("a")) + Atom("\xA8" "alb", Text("b")) + Atom("Yday", Text("c")),
+         "[M4A]\ntitle=\nartist=\nalbum=\nyear=\n"},
+    };
+    for (const auto& c : cases) {
+        VeltrixHarness harness;
+        ASSERT_EQ(harness.Run(TypicalFile(c.items)), 0) << c.label;
+        EXPECT_EQ(harness.TagsFile(), c.tags) << c.label;
+    }
 }
 
 TEST(MetadataItems, SecondValueOfAnItemIsNotCaptured) {
