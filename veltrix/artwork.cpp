@@ -10,9 +10,10 @@
 #define COPY_CHUNK_BYTES 65536
 
 static const BYTE PNG_SIGNATURE[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-static const BYTE JPEG_JFIF[4] = {0xFF, 0xD8, 0xFF, 0xE0};
-static const BYTE JPEG_EXIF[4] = {0xFF, 0xD8, 0xFF, 0xE1};
-static const BYTE JPEG_TABLES[4] = {0xFF, 0xD8, 0xFF, 0xDB};
+// The start-of-image marker and the first byte of the next marker. Whatever that marker is (JFIF,
+// Exif, tables, or the comment, ICC and Adobe segments that cameras and editors put first), the
+// picture is a JPEG: named otherwise the audio player would never show it.
+static const BYTE JPEG_START[3] = {0xFF, 0xD8, 0xFF};
 
 static BOOL StartsWith(const BYTE* head, DWORD length, const BYTE* signature, DWORD count) {
     return length >= count && memcmp(head, signature, count) == 0;
@@ -22,8 +23,7 @@ static LPCWSTR PicturePath(const BYTE* head, DWORD length) {
     if (StartsWith(head, length, PNG_SIGNATURE, sizeof PNG_SIGNATURE)) {
         return FILE_COVER_PNG;
     }
-    if (StartsWith(head, length, JPEG_JFIF, 4) || StartsWith(head, length, JPEG_EXIF, 4) ||
-        StartsWith(head, length, JPEG_TABLES, 4)) {
+    if (StartsWith(head, length, JPEG_START, sizeof JPEG_START)) {
         return FILE_COVER_JPEG;
     }
     return FILE_COVER_BASE;

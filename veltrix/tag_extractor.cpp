@@ -51,6 +51,7 @@ static void WriteTag(LPCWSTR key, const WCHAR* value, DWORD capacity) {
 int RunTagExtractor(LPCWSTR path) {
     DeleteOldOutput(FILE_COVER_JPEG);
     DeleteOldOutput(FILE_COVER_PNG);
+    DeleteOldOutput(FILE_COVER_BASE); // a picture of no known kind, which no player reads
     DeleteOldOutput(FILE_TAGS);
 
     RunPass(PASS_METADATA, path);

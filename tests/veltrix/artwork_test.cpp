@@ -12,6 +12,9 @@ namespace {
 const std::string kJpeg = std::string("\xFF\xD8\xFF\xE0", 4) + "jfif picture";
 const std::string kExif = std::string("\xFF\xD8\xFF\xE1", 4) + "exif picture";
 const std::string kAdobe = std::string("\xFF\xD8\xFF\xEE", 4) + "adobe picture";
+const std::string kComment = std::string("\xFF\xD8\xFF\xFE", 4) + "comment first";
+const std::string kIcc = std::string("\xFF\xD8\xFF\xE2", 4) + "ICC profile first";
+const std::string kNeither = std::string("\xFF\xD8\xFE", 3) + "no third FF";
 const std::string kPng = std::string("\x89PNG\r\n\x1A\n", 8) + std::string(992, 'p');
 
 struct PictureCase {
@@ -28,7 +31,13 @@ TEST(Artwork, FirstPictureIsWrittenByItsKind) {
         {"Exif JPEG", Atom("covr", Data(13, kExif)), "\\Temp\\test.jpg", kExif},
         {"JPEG starting with its tables", Atom("covr", Data(13, std::string("\xFF\xD8\xFF\xDB", 4) + "q")),
          "\\Temp\\test.jpg", std::string("\xFF\xD8\xFF\xDB", 4) + "q"},
-        {"Adobe JPEG has no known kind", Atom("covr", Data(13, kAdobe)), "\\Temp\\test", kAdobe},
+        // Any marker after FF D8 FF: comment, ICC profile and Adobe segments come first from
+        // cameras and editors.
+        {"Adobe JPEG", Atom("covr", Data(13, kAdobe)), "\\Temp\\test.jpg", kAdobe},
+        {"JPEG with a comment first", Atom("covr", Data(13, kComment)), "\\Temp\\test.jpg",
+         kComment},
+        {"JPEG with an ICC profile first", Atom("covr", Data(13, kIcc)), "\\Temp\\test.jpg", kIcc},
+        {"neither kind", Atom("covr", Data(13, kNeither)), "\\Temp\\test", kNeither},
         {"payload shorter than a signature", Atom("covr", Data(14, "\x89PN")), "\\Temp\\test", "\x89PN"},
         {"type code is not looked at", Atom("covr", Data(1, kPng)), "\\Temp\\test.png", kPng},
         {"two items count together", Atom("\xA9nam", Text("t")) + Atom("covr", Data(14, kPng)) + Atom("covr", Data(13, kJpeg)),

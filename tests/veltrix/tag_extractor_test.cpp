@@ -23,6 +23,7 @@ std::string TaggedFile() {
 void LeaveOldOutputs(VeltrixHarness& harness) {
     harness.Root().WriteFile("\\Temp\\test.jpg", "old jpeg");
     harness.Root().WriteFile("\\Temp\\test.png", "old png");
+    harness.Root().WriteFile("\\Temp\\test", "old picture of no known kind");
     harness.Root().WriteFile("\\Windows\\m4a.ini", "old tags");
 }
 
@@ -34,6 +35,7 @@ TEST(TagExtractor, RunWritesTheProfileAndThePicture) {
               Utf16Le(u"[M4A]\ntitle=Hello\nartist=Ann\nalbum=Sea\nyear=2009\n"));
     EXPECT_EQ(harness.Root().ReadFile("\\Temp\\test.jpg"), Bytes(kCover));
     EXPECT_FALSE(harness.Root().Exists("\\Temp\\test.png"));
+    EXPECT_FALSE(harness.Root().Exists("\\Temp\\test"));
     EXPECT_EQ(harness.Out(), "Atom \"\xC2\xA9nam\" contains: Hello\nAtom \"\xC2\xA9" "ART\" contains: Ann\n"
                              "Atom \"\xC2\xA9" "alb\" contains: Sea\nAtom \"\xC2\xA9" "day\" contains: 2009\n"
                              "Atom \"covr\" contains: 1 piece of artwork\n");
@@ -64,6 +66,7 @@ TEST(TagExtractor, RefusedFileLeavesNoOutputs) {
         EXPECT_FALSE(harness.Root().Exists("\\Windows\\m4a.ini"));
         EXPECT_FALSE(harness.Root().Exists("\\Temp\\test.jpg"));
         EXPECT_FALSE(harness.Root().Exists("\\Temp\\test.png"));
+        EXPECT_FALSE(harness.Root().Exists("\\Temp\\test"));
     }
 }
 
