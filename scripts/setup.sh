@@ -9,6 +9,7 @@ build_packages=(
     libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev libjpeg-dev libcairo2-dev libsdl2-dev
     clang libclang-rt-14-dev
     xvfb xauth libx11-dev
+    valgrind
 )
 bench_packages=(hyperfine ffmpeg python3-mutagen time strace)
 
