@@ -194,10 +194,12 @@ bool DisplayServer::HandleControl(ClientSession& client, const FrameHeader& head
         const uint64_t hwnd = target->hwnd;
         char where[64];
         std::snprintf(where, sizeof where, "window 0x%016" PRIx64, hwnd);
-        const bool posted = PostTo(hwnd, message, wParam, lParam);
+        const PostStatus status = PostTo(hwnd, message, wParam, lParam);
+        const bool posted = status == PostStatus::Delivered;
         Status(answer, posted,
                (posted ? "posted message " : "could not post message ") + std::to_string(message) +
-                   " to " + where + " of class " + platform::Utf16ToUtf8(className));
+                   " to " + where + " of class " + platform::Utf16ToUtf8(className) +
+                   (status == PostStatus::QueueFull ? " (its queue is full)" : ""));
         break;
     }
     case Frame::ControlPowerCycle: {

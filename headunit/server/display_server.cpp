@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include "platform/pointer_messages.h"
 #include "platform/shared_pixels.h"
 #include "platform/unicode.h"
 #include "shared/headunit_interface.h"
@@ -348,7 +349,7 @@ bool DisplayServer::Handle(ClientSession& client, const FrameHeader& header,
             return false;
         }
         FrameWriter answer(Frame::Reply);
-        answer.U8(PostTo(hwnd, message, wParam, lParam) ? 1 : 0);
+        answer.U8(uint8_t(PostTo(hwnd, message, wParam, lParam)));
         Reply(client, header.request, answer);
         return true;
     }
@@ -436,16 +437,20 @@ bool DisplayServer::Handle(ClientSession& client, const FrameHeader& header,
     }
 }
 
-bool DisplayServer::PostTo(uint64_t hwnd, uint32_t message, uint64_t wParam, int64_t lParam) {
+PostStatus DisplayServer::PostTo(uint64_t hwnd, uint32_t message, uint64_t wParam, int64_t lParam) {
+    // A hostile client need not use the platform layer, which refuses these already.
+    if (platform::CarriesPointer(message)) {
+        return PostStatus::Refused;
+    }
     const WindowRecord* target = windows_.Find(hwnd);
     ClientSession* owner = target != nullptr ? ProgramByTag(target->owner) : nullptr;
     if (owner == nullptr) {
-        return false;
+        return PostStatus::NoWindow;
     }
     FrameWriter deliver(Frame::DeliverPost);
     deliver.U64(hwnd).U32(message).U64(wParam).I64(lParam);
     QueueTo(*owner, deliver);
-    return !owner->dropped;
+    return owner->dropped ? PostStatus::NoWindow : PostStatus::Delivered;
 }
 
 bool DisplayServer::PostToCorvina(const char16_t* registeredName, uint32_t wParam, int64_t lParam) {
@@ -453,7 +458,8 @@ bool DisplayServer::PostToCorvina(const char16_t* registeredName, uint32_t wPara
     if (corvina == nullptr) {
         return false;
     }
-    return PostTo(corvina->hwnd, registered_.Register(registeredName), wParam, lParam);
+    return PostTo(corvina->hwnd, registered_.Register(registeredName), wParam, lParam) ==
+           PostStatus::Delivered;
 }
 
 std::optional<PenTarget> DisplayServer::Pen(int x, int y, bool down) {

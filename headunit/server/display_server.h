@@ -76,7 +76,8 @@ private:
     // Queues a frame for a client; a client that lags too far is dropped.
     void QueueTo(ClientSession& client, FrameWriter& frame, UniqueFd fd = {});
     void Reply(ClientSession& client, uint32_t request, FrameWriter& frame, UniqueFd fd = {});
-    bool PostTo(uint64_t hwnd, uint32_t message, uint64_t wParam, int64_t lParam);
+    platform::display::PostStatus PostTo(uint64_t hwnd, uint32_t message, uint64_t wParam,
+                                         int64_t lParam);
     bool PostToCorvina(const char16_t* registeredName, uint32_t wParam, int64_t lParam);
     // The power cycle (power_cycle.cpp): begun by the control command, advanced at each turn.
     void StartPowerCycle(ClientSession& client, uint32_t request);

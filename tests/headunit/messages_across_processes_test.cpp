@@ -53,6 +53,29 @@ TEST_F(MessagesAcrossProcesses, PostsAndSendsCarryTheirValuesAndCopyDataItsBytes
     EXPECT_FALSE(LineStartingWith(alpha, "copydata code=5"));
 }
 
+TEST_F(MessagesAcrossProcesses, MessagesCarryingAddressesAreRefusedByTheSendersLayer) {
+    ASSERT_TRUE(StartServer());
+    auto& alpha = StartClient("window ALPHA 0 0 100 100 ff0000; loop");
+    ASSERT_TRUE(WaitForLine(alpha, "looping"));
+    // WM_CREATE, WM_SETTEXT, WM_GETTEXT, WM_COPYDATA, WM_NCCREATE, WM_TIMER.
+    const char* messages[] = {"0x1", "0xc", "0xd", "0x4a", "0x81", "0x113"};
+    std::string script = "wait ALPHA";
+    for (const char* message : messages) {
+        script += std::string("; post ALPHA ") + message + " 0 0x4141414141";
+        if (std::string(message) != "0x4a") {
+            script += std::string("; send ALPHA ") + message + " 0 0x4141414141";
+        }
+    }
+    script += "; send ALPHA 0x4a 0 0"; // a WM_COPYDATA without its structure
+    auto& sender = StartClient(script);
+    for (const char* message : messages) {
+        EXPECT_TRUE(WaitForLine(sender, std::string("post ") + message + " -> 0 error 87"));
+        EXPECT_TRUE(WaitForLine(sender, std::string("send ") + message + " -> 0 error 87"));
+    }
+    EXPECT_TRUE(WaitForLine(sender, "done"));
+    EXPECT_FALSE(LineStartingWith(alpha, "copydata")) << "nothing reached the window";
+}
+
 TEST_F(MessagesAcrossProcesses, RegisteredNumbersAreTheSameInEveryProcess) {
     ASSERT_TRUE(StartServer());
     auto& first = StartClient("register HU_FIRST; register WM_MCU_GET_MODE");

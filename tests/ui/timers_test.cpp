@@ -73,5 +73,38 @@ TEST_F(TimersTest, ATimerProcedureRunsInsteadOfTheWindow) {
     EXPECT_TRUE(ticks.empty());
 }
 
+TEST_F(TimersTest, DispatchCallsOnlyProceduresThatSetTimerGaveThisThread) {
+    static int calls = 0;
+    calls = 0;
+    HWND hwnd = TickWindow();
+    const TIMERPROC counter = [](HWND, UINT, UINT_PTR, DWORD) { ++calls; };
+    SetTimer(hwnd, 4, 100, counter);
+    struct Case {
+        const char* what;
+        UINT_PTR id;
+        TIMERPROC proc;
+        int calls;
+    };
+    const Case cases[] = {
+        {"the timer's own procedure", 4, counter, 1},
+        {"another timer id", 5, counter, 0},
+        {"any other address", 4, [](HWND, UINT, UINT_PTR, DWORD) { calls += 100; }, 0},
+    };
+    for (const Case& c : cases) {
+        calls = 0;
+        PostMessageW(hwnd, WM_TIMER, c.id, reinterpret_cast<LPARAM>(c.proc));
+        MSG msg;
+        ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) << c.what;
+        DispatchMessageW(&msg);
+        EXPECT_EQ(calls, c.calls) << c.what;
+    }
+    KillTimer(hwnd, 4);
+    calls = 0;
+    PostMessageW(hwnd, WM_TIMER, 4, reinterpret_cast<LPARAM>(counter));
+    platform::ui::PumpFor(0);
+    EXPECT_EQ(calls, 0) << "a killed timer's procedure is no longer called";
+    EXPECT_TRUE(ticks.empty()) << "nor is the window given a WM_TIMER it did not set";
+}
+
 } // namespace
 } // namespace ui_testing

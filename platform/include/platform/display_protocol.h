@@ -17,7 +17,7 @@
 namespace platform::display {
 
 inline constexpr uint32_t kMagic = 0x48554453; // "HUDS"
-inline constexpr uint16_t kVersion = 1;
+inline constexpr uint16_t kVersion = 2;
 
 // Header: body length (u32), frame type (u16), reserved zero (u16), request number (u32).
 inline constexpr size_t kHeaderBytes = 12;
@@ -85,6 +85,14 @@ enum class FrameType : uint16_t {
     DeliverShow = 104,
     DeliverRestacked = 105,
     DeliverChannel = 106,
+};
+
+// The server's answer to a Post.
+enum class PostStatus : uint8_t {
+    NoWindow = 0, // no such window, or its program has gone
+    Delivered = 1,
+    QueueFull = 2, // the window's program has not yet taken the posts it may have waiting
+    Refused = 3,   // a message whose parameters are addresses (platform/pointer_messages.h)
 };
 
 struct FrameHeader {

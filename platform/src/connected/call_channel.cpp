@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "platform/pointer_messages.h"
 #include "waitable.h"
 
 namespace platform::connected {
@@ -165,8 +166,13 @@ bool IncomingChannel::Read(ui::ThreadQueue& queue) {
         const bool hasCopyData = reader.Bool();
         const uint64_t code = reader.U64();
         auto bytes = reader.Bytes(kMaxCopyDataBytes);
-        // Only a window of this thread takes it; a window that has gone takes nothing.
-        if (!reader.Done() || queueOf_(sent->hwnd).get() != &queue) {
+        // Only a window of this thread takes it; a window that has gone takes nothing. A
+        // WM_COPYDATA comes with its bytes, and no other message whose parameters are addresses
+        // comes at all: a number from another process never becomes an address here.
+        const bool copyData = sent->message == WM_COPYDATA;
+        const bool acceptable =
+            copyData ? hasCopyData : !hasCopyData && !CarriesPointer(sent->message);
+        if (!reader.Done() || !acceptable || queueOf_(sent->hwnd).get() != &queue) {
             Answer(call, false, 0);
             continue;
         }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "call_channel.h"
+#include "platform/pointer_messages.h"
 #include "platform/shared_pixels.h"
 #include "ui/window_manager.h"
 
@@ -211,18 +212,31 @@ bool ConnectedDisplay::ShowRemoteWindow(HWND hwnd, int command) {
     return reader.Done() && known && wasVisible;
 }
 
-bool ConnectedDisplay::PostRemote(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+DWORD ConnectedDisplay::PostRemote(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (Own(hwnd)) {
-        return false; // a window of this process that has gone
+        return ERROR_INVALID_WINDOW_HANDLE; // a window of this process that has gone
     }
     FrameWriter frame(FrameType::Post);
     frame.U64(Value(hwnd)).U32(message).U64(wParam).I64(lParam);
     auto reply = server_->Request(frame);
     if (!reply) {
-        return false;
+        return ERROR_INVALID_WINDOW_HANDLE;
     }
     FrameReader reader(reply->body);
-    return reader.Bool() && reader.Done();
+    const auto status = PostStatus(reader.U8());
+    if (!reader.Done()) {
+        return ERROR_INVALID_WINDOW_HANDLE;
+    }
+    switch (status) {
+    case PostStatus::Delivered:
+        return ERROR_SUCCESS;
+    case PostStatus::QueueFull:
+        return ERROR_NOT_ENOUGH_QUOTA; // as a full queue answers on the device
+    case PostStatus::Refused:
+        return ERROR_INVALID_PARAMETER;
+    default:
+        return ERROR_INVALID_WINDOW_HANDLE;
+    }
 }
 
 std::optional<LRESULT> ConnectedDisplay::SendRemote(HWND hwnd, UINT message, WPARAM wParam,
@@ -232,7 +246,7 @@ std::optional<LRESULT> ConnectedDisplay::SendRemote(HWND hwnd, UINT message, WPA
         return std::nullopt;
     }
     // A pointer means nothing in another process; the receiver rebuilds a WM_COPYDATA's.
-    const bool hasCopyData = message == WM_COPYDATA && lParam != 0;
+    const bool hasCopyData = message == WM_COPYDATA;
     return CallRemote(*server_, hwnd, message, wParam, hasCopyData ? 0 : lParam, hasCopyData,
                       copyDataCode, copyData);
 }
@@ -362,7 +376,8 @@ void ConnectedDisplay::OnPost(Frame& frame) {
     message.message = reader.U32();
     message.wParam = WPARAM(reader.U64());
     message.lParam = LPARAM(reader.I64());
-    if (!reader.Done()) {
+    // The server refuses these already; a number from outside never becomes an address here.
+    if (!reader.Done() || CarriesPointer(message.message)) {
         return;
     }
     message.time = GetTickCount();

@@ -36,7 +36,7 @@ public:
     bool IsRemoteWindow(HWND hwnd) override;
     bool IsRemoteWindowVisible(HWND hwnd) override;
     bool ShowRemoteWindow(HWND hwnd, int command) override;
-    bool PostRemote(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+    DWORD PostRemote(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
     std::optional<LRESULT> SendRemote(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                       ULONG_PTR copyDataCode,
                                       std::span<const uint8_t> copyData) override;

@@ -60,7 +60,9 @@ public:
     virtual bool IsRemoteWindow(HWND hwnd) = 0;
     virtual bool IsRemoteWindowVisible(HWND hwnd) = 0;
     virtual bool ShowRemoteWindow(HWND hwnd, int command) = 0;
-    virtual bool PostRemote(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    // ERROR_SUCCESS when the window's queue took it, else why not (no such window, its queue is
+    // full, a message that cannot cross).
+    virtual DWORD PostRemote(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;
     // Waits for the answer; copyData holds the bytes of a WM_COPYDATA (its COPYDATASTRUCT's
     // dwData goes in wParam's place only on the receiving side, which rebuilds the structure).
     virtual std::optional<LRESULT> SendRemote(HWND hwnd, UINT message, WPARAM wParam,

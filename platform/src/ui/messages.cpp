@@ -1,6 +1,7 @@
 // The message loop: GetMessageW, PeekMessageW, DispatchMessageW, posting and sending.
 #include "display_backend.h"
 #include "message_source.h"
+#include "platform/pointer_messages.h"
 #include "window_manager.h"
 
 using namespace platform;
@@ -119,7 +120,12 @@ LRESULT DispatchMessageW(const MSG* message) {
         return 0;
     }
     if (message->message == WM_TIMER && message->lParam != 0) {
+        // Only a procedure that SetTimer gave a timer of this thread: a WM_TIMER anyone posted
+        // would otherwise make any number a call target.
         auto proc = reinterpret_cast<TIMERPROC>(message->lParam);
+        if (!ThreadQueue::Current()->HasTimerProc(message->hwnd, message->wParam, proc)) {
+            return 0;
+        }
         proc(message->hwnd, WM_TIMER, message->wParam, GetTickCount());
         return 0;
     }
@@ -142,11 +148,16 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (queue) {
         return queue->Post(Make(hwnd, message, wParam, lParam)) ? TRUE : FALSE;
     }
-    if (Display().PostRemote(hwnd, message, wParam, lParam)) {
-        return TRUE;
+    if (CarriesPointer(message)) {
+        SetLastError(ERROR_INVALID_PARAMETER); // an address means nothing in another process
+        return FALSE;
     }
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
+    const DWORD error = Display().PostRemote(hwnd, message, wParam, lParam);
+    if (error != ERROR_SUCCESS) {
+        SetLastError(error);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -171,9 +182,15 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
+    // Across processes only WM_COPYDATA carries memory, and only as a copy of its bytes.
+    const bool copyData = message == WM_COPYDATA;
+    if ((CarriesPointer(message) && !copyData) || (copyData && lParam == 0)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
     ULONG_PTR code = 0;
     std::span<const uint8_t> bytes;
-    if (message == WM_COPYDATA && lParam != 0) {
+    if (copyData) {
         const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
         code = data->dwData;
         if (data->lpData != nullptr) {

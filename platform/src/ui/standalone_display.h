@@ -33,7 +33,7 @@ public:
     bool IsRemoteWindow(HWND) override { return false; }
     bool IsRemoteWindowVisible(HWND) override { return false; }
     bool ShowRemoteWindow(HWND, int) override { return false; }
-    bool PostRemote(HWND, UINT, WPARAM, LPARAM) override { return false; }
+    DWORD PostRemote(HWND, UINT, WPARAM, LPARAM) override { return ERROR_INVALID_WINDOW_HANDLE; }
     std::optional<LRESULT> SendRemote(HWND, UINT, WPARAM, LPARAM, ULONG_PTR,
                                       std::span<const uint8_t>) override {
         return std::nullopt;

@@ -160,6 +160,13 @@ clock::Millis ThreadQueue::NextTimerDue() {
     return next;
 }
 
+bool ThreadQueue::HasTimerProc(HWND hwnd, UINT_PTR id, TIMERPROC proc) {
+    std::lock_guard lock(mutex_);
+    return std::any_of(timers_.begin(), timers_.end(), [&](const Timer& t) {
+        return t.hwnd == hwnd && t.id == id && t.proc == proc && proc != nullptr;
+    });
+}
+
 std::optional<MSG> ThreadQueue::TakePosted(HWND filter, UINT first, UINT last, bool remove) {
     std::lock_guard lock(mutex_);
     for (auto it = posted_.begin(); it != posted_.end(); ++it) {

@@ -86,6 +86,8 @@ public:
                                       bool remove);
     // When the next timer falls due (clock::kForever when none).
     clock::Millis NextTimerDue();
+    // True when SetTimer gave this timer that procedure: DispatchMessageW calls nothing else.
+    bool HasTimerProc(HWND hwnd, UINT_PTR id, TIMERPROC proc);
 
     // The next posted message that passes the filter (taken when remove); or none.
     std::optional<MSG> TakePosted(HWND filter, UINT first, UINT last, bool remove);
