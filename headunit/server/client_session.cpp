@@ -2,8 +2,18 @@
 
 namespace headunit {
 
+namespace {
+
+IoResult SendPacket(PacketSocket& socket, std::span<const uint8_t> bytes, const UniqueFd& fd) {
+    const int fds[] = {fd.Get()};
+    return socket.Send(bytes, fd.Valid() ? std::span<const int>(fds) : std::span<const int>(),
+                       false);
+}
+
+} // namespace
+
 ClientSession::ClientSession(PacketSocket socket, uint32_t id, pid_t pid)
-    : socket_(std::move(socket)), id_(id), pid_(pid) {}
+    : socket_(std::move(socket)), id_(id), pid_(pid), accepted_(Clock::now()) {}
 
 void ClientSession::Greet(Role role, uint32_t tag) {
     greeted_ = true;
@@ -11,16 +21,31 @@ void ClientSession::Greet(Role role, uint32_t tag) {
     tag_ = tag;
 }
 
-bool ClientSession::Queue(FrameWriter& frame, UniqueFd fd) {
+void ClientSession::Account(const Packet& packet, int sign) {
+    if (packet.cause == Cause::Own) {
+        ownPackets_ += sign;
+        ownBytes_ += sign * ptrdiff_t(packet.bytes.size());
+        return;
+    }
+    othersPackets_ += sign;
+    othersDescriptors_ += packet.fd.Valid() ? sign : 0;
+}
+
+bool ClientSession::TakesFromOthers(bool withDescriptor) const {
     if (dropped) {
         return false;
     }
-    Packet packet{frame.Finish(), std::move(fd)};
+    return othersPackets_ < kMaxOthersPackets &&
+           (!withDescriptor || othersDescriptors_ < kMaxOthersDescriptors);
+}
+
+bool ClientSession::Queue(FrameWriter& frame, UniqueFd fd, Cause cause) {
+    if (dropped) {
+        return false;
+    }
+    Packet packet{frame.Finish(), std::move(fd), cause};
     if (out_.empty()) {
-        const int fds[] = {packet.fd.Get()};
-        const auto sent = socket_.Send(packet.bytes, packet.fd.Valid() ? std::span<const int>(fds)
-                                                                       : std::span<const int>(),
-                                       false);
+        const IoResult sent = SendPacket(socket_, packet.bytes, packet.fd);
         if (sent == IoResult::Done) {
             return true;
         }
@@ -28,10 +53,14 @@ bool ClientSession::Queue(FrameWriter& frame, UniqueFd fd) {
             return false;
         }
     }
-    if (out_.size() >= kMaxQueuedPackets || outBytes_ + packet.bytes.size() > kMaxQueuedBytes) {
+    if (cause == Cause::Own) {
+        if (ownPackets_ >= kMaxOwnPackets || ownBytes_ + packet.bytes.size() > kMaxOwnBytes) {
+            return false;
+        }
+    } else if (!TakesFromOthers(packet.fd.Valid())) {
         return false;
     }
-    outBytes_ += packet.bytes.size();
+    Account(packet, 1);
     out_.push_back(std::move(packet));
     return true;
 }
@@ -39,17 +68,15 @@ bool ClientSession::Queue(FrameWriter& frame, UniqueFd fd) {
 bool ClientSession::Flush() {
     while (!out_.empty()) {
         Packet& packet = out_.front();
-        const int fds[] = {packet.fd.Get()};
-        const auto sent = socket_.Send(packet.bytes, packet.fd.Valid() ? std::span<const int>(fds)
-                                                                       : std::span<const int>(),
-                                       false);
+        const IoResult sent = SendPacket(socket_, packet.bytes, packet.fd);
         if (sent == IoResult::WouldBlock) {
             return true;
         }
         if (sent != IoResult::Done) {
+            Discard(); // the client has gone: nothing will ever be sent to it
             return false;
         }
-        outBytes_ -= packet.bytes.size();
+        Account(packet, -1);
         out_.pop_front();
     }
     return true;
@@ -57,6 +84,43 @@ bool ClientSession::Flush() {
 
 IoResult ClientSession::Receive(std::vector<uint8_t>& packet, std::vector<UniqueFd>& fds) {
     return socket_.Receive(packet, fds, false);
+}
+
+void ClientSession::Discard() {
+    out_.clear();
+    ownPackets_ = ownBytes_ = othersPackets_ = othersDescriptors_ = 0;
+}
+
+void ClientSession::SayFarewell(const std::string& reason, Clock::duration patience) {
+    Discard();
+    farewell_ = true;
+    farewellDeadline_ = Clock::now() + patience;
+    FrameWriter frame(platform::display::FrameType::Farewell);
+    frame.Utf8(reason.substr(0, platform::display::kMaxTextUnits));
+    Packet packet{frame.Finish(), UniqueFd(), Cause::Own};
+    // Behind what the socket already holds; the client reads those first, then why it ends.
+    if (SendPacket(socket_, packet.bytes, packet.fd) == IoResult::WouldBlock) {
+        out_.push_back(std::move(packet));
+    }
+}
+
+void ClientSession::Drain() {
+    std::vector<uint8_t> packet;
+    std::vector<UniqueFd> fds;
+    for (int i = 0; i < 256; ++i) {
+        const IoResult result = socket_.Receive(packet, fds, false);
+        if (result == IoResult::WouldBlock) {
+            return;
+        }
+        if (result == IoResult::Closed || result == IoResult::Failed) {
+            peerClosed_ = true;
+            return;
+        }
+    }
+}
+
+bool ClientSession::Finished(Clock::time_point now) const {
+    return dropped && (!farewell_ || (out_.empty() && peerClosed_) || now >= farewellDeadline_);
 }
 
 } // namespace headunit

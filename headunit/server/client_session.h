@@ -1,12 +1,16 @@
 // One connected client of the display server: its socket, who it is, and the packets waiting to
-// go out. The server never blocks on a client: what the socket does not take now waits here, and
-// a client that lets too much pile up is dropped.
+// go out. The server never blocks on a client: what the socket does not take now waits here.
+// Whoever causes a packet pays when it cannot wait: a client that lets its own answers pile up is
+// dropped, while a frame another client causes (a post, a show, a channel, pen input) is refused
+// when too many wait, and that other client's call fails.
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "platform/display_protocol.h"
@@ -22,14 +26,30 @@ using platform::display::UniqueFd;
 
 class ClientSession {
 public:
-    static constexpr size_t kMaxQueuedPackets = 4096;
-    static constexpr size_t kMaxQueuedBytes = 16 * 1024 * 1024;
+    using Clock = std::chrono::steady_clock;
+
+    // The client's own answers that may wait; beyond them it lags too far and is dropped.
+    static constexpr size_t kMaxOwnPackets = 4096;
+    static constexpr size_t kMaxOwnBytes = 16 * 1024 * 1024;
+    // Posts from others that the program has not yet reported taken from its queues, as a
+    // queue of the device holds; beyond them a post to it fails with "queue full".
+    static constexpr size_t kMaxPostsWaiting = 10000;
+    // Frames from others that may wait here (the posts, and some room beside them), and of them
+    // those that carry a descriptor (call channels), which the server holds until they leave.
+    static constexpr size_t kMaxOthersPackets = kMaxPostsWaiting + 1024;
+    static constexpr size_t kMaxOthersDescriptors = 64;
+
+    enum class Cause {
+        Own,   // an answer to the client's own request
+        Other, // caused by another client or by the person at the head unit
+    };
 
     ClientSession(PacketSocket socket, uint32_t id, pid_t pid);
 
     uint32_t Id() const { return id_; }
     pid_t Pid() const { return pid_; }
     int Fd() const { return socket_.Fd(); }
+    Clock::time_point Accepted() const { return accepted_; }
 
     bool Greeted() const { return greeted_; }
     Role ClientRole() const { return role_; }
@@ -37,31 +57,57 @@ public:
     uint32_t Tag() const { return tag_; }
     void Greet(Role role, uint32_t tag);
 
-    // Queues a frame (sending at once when nothing waits); false when the client lags too far.
-    bool Queue(FrameWriter& frame, UniqueFd fd = {});
+    // Whether a frame from another client (with a descriptor or without) would be taken now.
+    bool TakesFromOthers(bool withDescriptor) const;
+    // Queues a frame (sending at once when nothing waits). False for an own frame when the client
+    // lags too far (drop it), for another's when it takes no more now (refuse the other's call).
+    bool Queue(FrameWriter& frame, UniqueFd fd = {}, Cause cause = Cause::Own);
     // Sends what waits, as far as the socket takes it; false when the client has gone.
     bool Flush();
     bool WantsWrite() const { return !out_.empty(); }
 
     IoResult Receive(std::vector<uint8_t>& packet, std::vector<UniqueFd>& fds);
 
-    // Marked for removal at the end of the server's turn.
+    // The client is dropped: what waited for it is discarded, and a last frame tells it why.
+    // The session lingers until the client has read that frame and closed its end, or `patience`
+    // has passed; meanwhile what the client sends is read and passed over (Drain), since closing
+    // a socket with unread packets would reset the connection before the client reads why.
+    void SayFarewell(const std::string& reason, Clock::duration patience);
+    void Drain();
+    // A dropped session that is done: without a farewell, or the client has closed its end after
+    // it, or the patience has run out.
+    bool Finished(Clock::time_point now) const;
+    Clock::time_point FarewellDeadline() const { return farewellDeadline_; }
+
+    // Posts delivered to the program and not yet reported taken (kept by the server).
+    size_t postsWaiting = 0;
+    // Marked for removal: no longer a peer of anyone; gone once Finished.
     bool dropped = false;
 
 private:
     struct Packet {
         std::vector<uint8_t> bytes;
         UniqueFd fd;
+        Cause cause = Cause::Own;
     };
+    void Account(const Packet& packet, int sign);
+    void Discard();
 
     PacketSocket socket_;
     uint32_t id_;
     pid_t pid_;
+    Clock::time_point accepted_;
     bool greeted_ = false;
     Role role_ = Role::Control;
     uint32_t tag_ = 0;
     std::deque<Packet> out_;
-    size_t outBytes_ = 0;
+    size_t ownPackets_ = 0;
+    size_t ownBytes_ = 0;
+    size_t othersPackets_ = 0;
+    size_t othersDescriptors_ = 0;
+    bool farewell_ = false;
+    bool peerClosed_ = false;
+    Clock::time_point farewellDeadline_{};
 };
 
 } // namespace headunit

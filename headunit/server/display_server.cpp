@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <string>
 
 #include <windows.h>
 
@@ -23,11 +25,30 @@ namespace {
 
 // Packets taken from one client in one turn, so that a busy client cannot starve the others.
 constexpr int kPacketsPerTurn = 64;
+// Connections taken (or refused) in one turn.
+constexpr int kAcceptsPerTurn = 64;
 // Top-level windows of one client; a client beyond it is dropped (the head unit's programs have
 // a handful each).
 constexpr size_t kMaxWindowsPerClient = 1024;
+// A connection that has not greeted by then is closed, so that idle connections cannot hold the
+// places of programs and of the control command.
+constexpr auto kGreetingPatience = std::chrono::seconds(2);
+// How long a dropped client's last frame (why) may wait for room in its socket.
+constexpr auto kFarewellPatience = std::chrono::seconds(2);
 
 bool WithTag(uint64_t hwnd, uint32_t tag) { return uint32_t(hwnd >> 32) == tag; }
+
+// Reads what a refused client has sent so far (its greeting): a socket closed with unread packets
+// resets the connection before the client reads why it was refused.
+void PassOverGreeting(PacketSocket& socket) {
+    std::vector<uint8_t> packet;
+    std::vector<UniqueFd> fds;
+    for (int i = 0; i < 4; ++i) {
+        if (socket.Receive(packet, fds, false) != IoResult::Done) {
+            return;
+        }
+    }
+}
 
 } // namespace
 
@@ -74,9 +95,14 @@ void DisplayServer::QueueTo(ClientSession& client, FrameWriter& frame, UniqueFd 
     if (client.dropped) {
         return;
     }
-    if (!client.Queue(frame, std::move(fd))) {
-        Drop(client);
+    if (!client.Queue(frame, std::move(fd), ClientSession::Cause::Own)) {
+        Drop(client,
+             "it let " + std::to_string(ClientSession::kMaxOwnPackets) + " answers pile up unread");
     }
+}
+
+bool DisplayServer::QueueFromOther(ClientSession& client, FrameWriter& frame, UniqueFd fd) {
+    return client.Queue(frame, std::move(fd), ClientSession::Cause::Other);
 }
 
 void DisplayServer::Reply(ClientSession& client, uint32_t request, FrameWriter& frame, UniqueFd fd) {
@@ -99,11 +125,13 @@ void DisplayServer::Turn(int timeoutMs) {
     fds.push_back({wake_.Get(), POLLIN, 0});
     fds.push_back({listen_.Get(), POLLIN, 0});
     for (auto& [id, client] : clients_) {
-        fds.push_back({client->Fd(), short(POLLIN | (client->WantsWrite() ? POLLOUT : 0)), 0});
+        const short events = short(POLLIN | (client->WantsWrite() ? POLLOUT : 0));
+        fds.push_back({client->Fd(), events, 0});
         ids.push_back(id);
     }
-    const int ready = poll(fds.data(), fds.size(), timeoutMs);
+    const int ready = poll(fds.data(), fds.size(), WaitFor(timeoutMs));
     if (ready <= 0) {
+        Sweep();
         return;
     }
     if ((fds[0].revents & POLLIN) != 0) {
@@ -118,26 +146,57 @@ void DisplayServer::Turn(int timeoutMs) {
     for (const bool programs : {true, false}) {
         for (size_t i = 0; i < ids.size(); ++i) {
             const short events = fds[i + 2].revents;
-            ClientSession* client = ClientById(ids[i]);
-            if (client == nullptr || events == 0 ||
-                (client->ClientRole() == Role::Program && client->Greeted()) != programs) {
+            auto it = clients_.find(ids[i]);
+            if (it == clients_.end() || events == 0) {
                 continue;
             }
-            if ((events & POLLOUT) != 0 && !client->Flush()) {
-                Drop(*client);
+            ClientSession& client = *it->second;
+            if ((client.ClientRole() == Role::Program && client.Greeted()) != programs) {
                 continue;
             }
-            if ((events & (POLLIN | POLLHUP | POLLERR)) != 0) {
-                ReadFrom(*client);
+            if ((events & POLLOUT) != 0 && !client.Flush()) {
+                Drop(client, "");
+                continue;
+            }
+            if ((events & (POLLIN | POLLHUP | POLLERR)) == 0) {
+                continue;
+            }
+            if (client.dropped) {
+                client.Drain(); // it reads why it was dropped, then closes its end
+            } else {
+                ReadFrom(client);
             }
         }
     }
     Sweep();
 }
 
+int DisplayServer::WaitFor(int timeoutMs) const {
+    const auto now = ClientSession::Clock::now();
+    std::optional<ClientSession::Clock::time_point> next;
+    for (const auto& [id, client] : clients_) {
+        std::optional<ClientSession::Clock::time_point> deadline;
+        if (client->dropped) {
+            deadline = client->FarewellDeadline();
+        } else if (!client->Greeted()) {
+            deadline = client->Accepted() + kGreetingPatience;
+        }
+        if (deadline && (!next || *deadline < *next)) {
+            next = deadline;
+        }
+    }
+    if (!next) {
+        return timeoutMs;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(*next - now).count() + 1;
+    const int untilNext = int(std::clamp<int64_t>(left, 0, 60000));
+    return timeoutMs < 0 ? untilNext : std::min(timeoutMs, untilNext);
+}
+
 void DisplayServer::Accept() {
     // A bounded number per turn; the rest wait for the next.
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < kAcceptsPerTurn; ++i) {
         UniqueFd fd(accept4(listen_.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (!fd.Valid()) {
             return;
@@ -145,6 +204,15 @@ void DisplayServer::Accept() {
         PacketSocket socket(std::move(fd));
         // Only this user's programs may draw on the screen and read other programs' messages.
         if (socket.PeerUid() != getuid()) {
+            continue;
+        }
+        if (clients_.size() >= kMaxConnections) {
+            // Refused at once, saying why; nothing of it is kept.
+            FrameWriter farewell(Frame::Farewell);
+            farewell.Utf8("the head unit takes at most " + std::to_string(kMaxConnections) +
+                          " connections at once");
+            socket.Send(farewell.Finish(), {}, false);
+            PassOverGreeting(socket);
             continue;
         }
         const pid_t pid = socket.PeerPid().value_or(0);
@@ -161,13 +229,26 @@ void DisplayServer::ReadFrom(ClientSession& client) {
         if (result == IoResult::WouldBlock) {
             return;
         }
+        if (result == IoResult::Oversized) {
+            Drop(client, "a packet beyond " + std::to_string(kMaxFrameBytes) +
+                             " bytes or with more than one descriptor");
+            return;
+        }
         if (result != IoResult::Done) {
-            Drop(client); // gone, or an oversized packet
+            Drop(client, ""); // gone
             return;
         }
         const auto header = ParseHeader(packet);
-        if (!header || !Handle(client, *header, BodyOf(packet), fds)) {
-            Drop(client);
+        if (!header) {
+            Drop(client, "a frame whose header breaks the protocol");
+            return;
+        }
+        refusal_.clear();
+        if (!Handle(client, *header, BodyOf(packet), fds)) {
+            Drop(client, !refusal_.empty()
+                             ? refusal_
+                             : "a frame of type " + std::to_string(uint16_t(header->type)) +
+                                   " that breaks the protocol");
             return;
         }
     }
@@ -185,7 +266,8 @@ bool DisplayServer::HandleHello(ClientSession& client, uint32_t request, std::sp
     uint32_t tag = 0;
     if (role == Role::Program) {
         if (nextTag_ > 0x7FFF) {
-            return false; // every tag of this run is taken; tags are never reused
+            refusal_ = "every process tag of this run is taken"; // tags are never reused
+            return false;
         }
         tag = nextTag_++;
         programs_[tag] = client.Id();
@@ -226,7 +308,11 @@ bool DisplayServer::HandleTopLevel(ClientSession& client, Frame type, std::span<
         const auto& all = windows_.TopFirst();
         const auto own = std::count_if(all.begin(), all.end(),
                                        [&](const WindowRecord& w) { return w.owner == client.Tag(); });
-        return size_t(own) < kMaxWindowsPerClient && windows_.Create(std::move(record));
+        if (size_t(own) >= kMaxWindowsPerClient) {
+            refusal_ = "more than " + std::to_string(kMaxWindowsPerClient) + " windows";
+            return false;
+        }
+        return windows_.Create(std::move(record));
     }
     windows_.Change(record, hasSurface);
     return true;
@@ -271,15 +357,18 @@ bool DisplayServer::Handle(ClientSession& client, const FrameHeader& header,
         }
         const WindowRecord* before = windows_.Find(hwnd);
         const bool wasTopmost = before != nullptr && before->topmost;
-        const bool known = windows_.Restack(hwnd, insertAfter);
+        ClientSession* owner = before != nullptr && before->owner != client.Tag()
+                                   ? ProgramByTag(before->owner)
+                                   : nullptr;
+        // Another program's window moves only when its owner can be told.
+        const bool known = (owner == nullptr || owner->TakesFromOthers(false)) &&
+                           windows_.Restack(hwnd, insertAfter);
         const WindowRecord* after = windows_.Find(hwnd);
-        if (known && after != nullptr && after->owner != client.Tag() && after->topmost != wasTopmost) {
+        if (known && owner != nullptr && after != nullptr && after->topmost != wasTopmost) {
             // The owner keeps its window's style in step with the band.
-            if (ClientSession* owner = ProgramByTag(after->owner)) {
-                FrameWriter restacked(Frame::DeliverRestacked);
-                restacked.U64(hwnd).U8(after->topmost ? 1 : 0);
-                QueueTo(*owner, restacked);
-            }
+            FrameWriter restacked(Frame::DeliverRestacked);
+            restacked.U64(hwnd).U8(after->topmost ? 1 : 0);
+            QueueFromOther(*owner, restacked);
         }
         FrameWriter answer(Frame::Reply);
         answer.U8(known ? 1 : 0);
@@ -320,8 +409,11 @@ bool DisplayServer::Handle(ClientSession& client, const FrameHeader& header,
             return false;
         }
         const WindowRecord* found = windows_.Find(hwnd);
+        ClientSession* ownerClient =
+            found != nullptr && found->owner != client.Tag() ? ProgramByTag(found->owner) : nullptr;
         FrameWriter answer(Frame::Reply);
-        if (found == nullptr) {
+        // Another program's window changes only when its owner can be told.
+        if (found == nullptr || (ownerClient != nullptr && !ownerClient->TakesFromOthers(false))) {
             answer.U8(0).U8(0);
             Reply(client, header.request, answer);
             return true;
@@ -329,12 +421,11 @@ bool DisplayServer::Handle(ClientSession& client, const FrameHeader& header,
         // The table changes at once, so the caller sees its own change; the owner's window
         // manager follows and confirms it.
         const bool show = command != SW_HIDE && command != SW_MINIMIZE;
-        const uint32_t owner = found->owner;
         const bool was = windows_.SetVisible(hwnd, show).value_or(false);
-        if (ClientSession* ownerClient = ProgramByTag(owner); ownerClient != nullptr && owner != client.Tag()) {
+        if (ownerClient != nullptr) {
             FrameWriter deliver(Frame::DeliverShow);
             deliver.U64(hwnd).I32(command);
-            QueueTo(*ownerClient, deliver);
+            QueueFromOther(*ownerClient, deliver);
         }
         answer.U8(1).U8(was ? 1 : 0);
         Reply(client, header.request, answer);
@@ -364,7 +455,7 @@ bool DisplayServer::Handle(ClientSession& client, const FrameHeader& header,
         ClientSession* owner = window != nullptr ? ProgramByTag(window->owner) : nullptr;
         int pair[2];
         FrameWriter answer(Frame::Reply);
-        if (owner == nullptr || owner == &client ||
+        if (owner == nullptr || owner == &client || !owner->TakesFromOthers(true) ||
             socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
             answer.U8(0);
             Reply(client, header.request, answer);
@@ -374,8 +465,12 @@ bool DisplayServer::Handle(ClientSession& client, const FrameHeader& header,
         UniqueFd windowEnd(pair[1]);
         FrameWriter deliver(Frame::DeliverChannel);
         deliver.U64(hwnd);
-        QueueTo(*owner, deliver, std::move(windowEnd));
-        answer.U8(1);
+        const bool delivered = QueueFromOther(*owner, deliver, std::move(windowEnd));
+        answer.U8(delivered ? 1 : 0);
+        if (!delivered) {
+            Reply(client, header.request, answer);
+            return true;
+        }
         Reply(client, header.request, answer, std::move(callerEnd));
         return true;
     }
@@ -403,6 +498,14 @@ bool DisplayServer::Handle(ClientSession& client, const FrameHeader& header,
         }
         windows_.ReleaseCapture(client.Tag());
         return true;
+    case Frame::PostsTaken: {
+        const uint32_t count = reader.U32();
+        if (!program || !reader.Done()) {
+            return false;
+        }
+        client.postsWaiting -= std::min<size_t>(count, client.postsWaiting);
+        return true;
+    }
     case Frame::OpenDevice: {
         const std::u16string name = reader.Text();
         if (!reader.Done()) {
@@ -447,10 +550,17 @@ PostStatus DisplayServer::PostTo(uint64_t hwnd, uint32_t message, uint64_t wPara
     if (owner == nullptr) {
         return PostStatus::NoWindow;
     }
+    // The poster pays for a full queue: its post fails, and the receiver goes on.
+    if (owner->postsWaiting >= ClientSession::kMaxPostsWaiting) {
+        return PostStatus::QueueFull;
+    }
     FrameWriter deliver(Frame::DeliverPost);
     deliver.U64(hwnd).U32(message).U64(wParam).I64(lParam);
-    QueueTo(*owner, deliver);
-    return owner->dropped ? PostStatus::NoWindow : PostStatus::Delivered;
+    if (!QueueFromOther(*owner, deliver)) {
+        return owner->dropped ? PostStatus::NoWindow : PostStatus::QueueFull;
+    }
+    ++owner->postsWaiting;
+    return PostStatus::Delivered;
 }
 
 bool DisplayServer::PostToCorvina(const char16_t* registeredName, uint32_t wParam, int64_t lParam) {
@@ -468,9 +578,10 @@ std::optional<PenTarget> DisplayServer::Pen(int x, int y, bool down) {
         return std::nullopt;
     }
     if (ClientSession* owner = ProgramByTag(target->owner)) {
+        // Lost when the program has let too much pile up; the program stays.
         FrameWriter pen(Frame::DeliverPen);
         pen.U64(target->hwnd).I32(target->x).I32(target->y).U8(down ? 1 : 0);
-        QueueTo(*owner, pen);
+        QueueFromOther(*owner, pen);
     }
     return target;
 }
@@ -497,7 +608,7 @@ UsbResult DisplayServer::RemoveUsb() {
     return result;
 }
 
-void DisplayServer::Drop(ClientSession& client) {
+void DisplayServer::Drop(ClientSession& client, const std::string& reason) {
     if (client.dropped) {
         return;
     }
@@ -506,10 +617,20 @@ void DisplayServer::Drop(ClientSession& client) {
         windows_.DestroyAllOf(client.Tag());
         programs_.erase(client.Tag());
     }
+    if (!reason.empty()) {
+        client.SayFarewell(reason, kFarewellPatience);
+    }
 }
 
 void DisplayServer::Sweep() {
-    std::erase_if(clients_, [](const auto& entry) { return entry.second->dropped; });
+    const auto now = ClientSession::Clock::now();
+    for (auto& [id, client] : clients_) {
+        if (!client->dropped && !client->Greeted() &&
+            now >= client->Accepted() + kGreetingPatience) {
+            Drop(*client, "no greeting within " + std::to_string(kGreetingPatience.count()) + " s");
+        }
+    }
+    std::erase_if(clients_, [&](const auto& entry) { return entry.second->Finished(now); });
 }
 
 } // namespace headunit

@@ -23,6 +23,10 @@
 
 namespace headunit {
 
+// Connections the server keeps at once (programs, control commands, and connections that have
+// not yet greeted); beyond it a new connection is refused at once.
+inline constexpr size_t kMaxConnections = 128;
+
 struct ServerOptions {
     std::string socketPath;
     std::string rootHost; // the device root's host folder
@@ -59,6 +63,9 @@ private:
     using Frame = platform::display::FrameType;
 
     void Accept();
+    // The poll timeout of a turn: at most timeoutMs, and no later than the next deadline of a
+    // client (a greeting not yet come, a farewell not yet taken).
+    int WaitFor(int timeoutMs) const;
     void ReadFrom(ClientSession& client);
     // False when the frame is malformed: the client is then dropped.
     bool Handle(ClientSession& client, const platform::display::FrameHeader& header,
@@ -68,13 +75,17 @@ private:
                         std::vector<UniqueFd>& fds);
     bool HandleControl(ClientSession& client, const platform::display::FrameHeader& header,
                        std::span<const uint8_t> body);
-    void Drop(ClientSession& client);
+    // The client goes (its windows at once); a reason is sent to it as its last frame.
+    void Drop(ClientSession& client, const std::string& reason);
     void Sweep();
 
     ClientSession* ClientById(uint32_t id);
     ClientSession* ProgramByTag(uint32_t tag);
-    // Queues a frame for a client; a client that lags too far is dropped.
+    // Queues a client's own answer; a client that lets its answers pile up is dropped.
     void QueueTo(ClientSession& client, FrameWriter& frame, UniqueFd fd = {});
+    // Queues a frame another client or the person at the head unit causes; false when the
+    // client takes no more now (the cause's call fails; the client stays).
+    bool QueueFromOther(ClientSession& client, FrameWriter& frame, UniqueFd fd = {});
     void Reply(ClientSession& client, uint32_t request, FrameWriter& frame, UniqueFd fd = {});
     platform::display::PostStatus PostTo(uint64_t hwnd, uint32_t message, uint64_t wParam,
                                          int64_t lParam);
@@ -87,6 +98,9 @@ private:
     UniqueFd listen_;
     UniqueFd wake_;
     std::atomic<bool> stopping_ = false;
+
+    // Why the frame being handled is refused, when a handler knows better than "malformed".
+    std::string refusal_;
 
     std::map<uint32_t, std::unique_ptr<ClientSession>> clients_; // by connection id
     std::map<uint32_t, uint32_t> programs_;                       // process tag -> connection id

@@ -198,6 +198,19 @@ void Step(const std::vector<std::string>& a) {
     const std::string& verb = a[0];
     if (verb == "window") {
         MakeWindow(a);
+    } else if (verb == "windows" && a.size() == 2) {
+        // Many small hidden windows of one class, as a program that lets its windows pile up.
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = u"MANY";
+        RegisterClassW(&wc);
+        const int count = std::atoi(a[1].c_str());
+        int made = 0;
+        for (int i = 0; i < count; ++i) {
+            made += CreateWindowExW(0, u"MANY", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                                    nullptr) != nullptr;
+        }
+        Say("windows " + std::to_string(made));
     } else if (verb == "relay" && a.size() == 2) {
         relayClass = Wide(a[1]);
     } else if (verb == "find" && a.size() == 2) {

@@ -1,13 +1,19 @@
-// Clients that do not use the platform layer, aimed at the sibling stand-ins: messages whose
-// parameters would be addresses never reach a program, and the programs keep running and
-// answering.
-#include <string>
+// Clients that do not use the platform layer, or use it carelessly: messages whose parameters
+// would be addresses never reach a program; whoever floods a queue pays for it, not the receiver;
+// a dropped program learns why; connections beyond the bound are refused at once.
+#include <poll.h>
+#include <signal.h>
 
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "headunit/server/client_session.h"
+#include "headunit/server/display_server.h"
 #include "headunit_fixture.h"
 #include "platform/display_protocol.h"
 #include "raw_program.h"
-
-#include <windows.h>
 
 namespace {
 
@@ -16,6 +22,11 @@ using headunit_testing::HeadUnitTest;
 using headunit_testing::RawProgram;
 using headunit_testing::ReadText;
 using headunit_testing::WaitUntil;
+using platform::display::ConnectDisplay;
+using platform::display::FrameReader;
+using platform::display::FrameType;
+using platform::display::FrameWriter;
+using platform::display::PacketSocket;
 using platform::display::PostStatus;
 
 class HostileClients : public HeadUnitTest {};
@@ -71,6 +82,128 @@ TEST_F(HostileClients, MessagesCarryingAddressesNeverReachAStandIn) {
     for (const char16_t* standIn : standIns) {
         EXPECT_TRUE(WindowOfClass(standIn)) << "no stand-in went down";
     }
+}
+
+TEST_F(HostileClients, AFullQueueFailsThePosterWhileAStoppedReceiverLivesOn) {
+    ASSERT_TRUE(StartServer());
+    auto& sink = StartClient("window SINK 0 0 10 10 ff0000; loop");
+    ASSERT_TRUE(WaitForLine(sink, "looping"));
+    const uint64_t hwnd = WindowOfClass(u"SINK")->hwnd;
+    auto flooder = RawProgram::Connect(socket);
+    ASSERT_TRUE(flooder);
+
+    ASSERT_EQ(kill(sink.pid, SIGSTOP), 0);
+    size_t delivered = 0;
+    PostStatus status = PostStatus::Delivered;
+    // Bounded: twice what a queue holds.
+    for (size_t i = 0; i < 2 * headunit::ClientSession::kMaxPostsWaiting; ++i) {
+        status = flooder->Post(hwnd, WM_USER + 1, i, 0);
+        if (status != PostStatus::Delivered) {
+            break;
+        }
+        ++delivered;
+    }
+    EXPECT_EQ(status, PostStatus::QueueFull);
+    EXPECT_EQ(delivered, headunit::ClientSession::kMaxPostsWaiting);
+    auto& poster = StartClient("post SINK 0x401 5 5");
+    EXPECT_TRUE(WaitForLine(poster, "post 0x401 -> 0 error 1816"))
+        << "ERROR_NOT_ENOUGH_QUOTA, as on the device";
+    EXPECT_TRUE(WindowOfClass(u"SINK")) << "the receiver stays";
+
+    ASSERT_EQ(kill(sink.pid, SIGCONT), 0);
+    EXPECT_TRUE(WaitForLine(sink, "got 0x401 w=" + std::to_string(delivered - 1) + " l=0"))
+        << "it takes every post it was given";
+    EXPECT_TRUE(WaitUntil([&] {
+        return flooder->Post(hwnd, WM_USER + 2, 1, 2) == PostStatus::Delivered;
+    })) << "and takes posts again once it has taken them";
+    EXPECT_TRUE(WaitForLine(sink, "got 0x402 w=1 l=2"));
+}
+
+TEST_F(HostileClients, APeerThatDoesNotReadItsAnswersLosesItsChannel) {
+    ASSERT_TRUE(StartServer());
+    auto& sink = StartClient("window SINK 0 0 10 10 ff0000; loop");
+    ASSERT_TRUE(WaitForLine(sink, "looping"));
+    const uint64_t hwnd = WindowOfClass(u"SINK")->hwnd;
+    auto careless = RawProgram::Connect(socket);
+    ASSERT_TRUE(careless);
+    auto channel = careless->OpenChannel(hwnd);
+    ASSERT_TRUE(channel.Valid());
+
+    // Sends without reading an answer, as fast as the channel takes them, until it closes.
+    uint32_t call = 0;
+    EXPECT_TRUE(WaitUntil([&] {
+        for (int i = 0; i < 64; ++i) {
+            FrameWriter frame(FrameType::Send, ++call);
+            frame.U64(hwnd).U32(WM_USER + 3).U64(call).I64(0).U8(0).U64(0).Bytes({});
+            const auto sent = channel.Send(frame.Finish(), {}, false);
+            if (sent == platform::display::IoResult::WouldBlock) {
+                return false;
+            }
+            if (sent != platform::display::IoResult::Done) {
+                return true;
+            }
+        }
+        return false;
+    })) << "the receiver closed the channel rather than wait for its reader";
+
+    // The receiver's thread never stopped: another program's send is answered.
+    auto& sender = StartClient("send SINK 0x8011 5 6");
+    EXPECT_TRUE(WaitForLine(sender, "send 0x8011 -> 21 error 0"));
+}
+
+TEST_F(HostileClients, ADroppedProgramIsToldWhy) {
+    ASSERT_TRUE(StartServer());
+    auto& hoarder = StartClient("windows 1100; loop");
+    EXPECT_TRUE(
+        WaitForLine(hoarder, "the display server dropped this program: more than 1024 windows"));
+    EXPECT_TRUE(WaitForLine(hoarder, "loop ended")) << "its windows are gone, and so is its loop";
+    EXPECT_FALSE(WindowOfClass(u"MANY"));
+
+    auto raw = RawProgram::Connect(socket);
+    ASSERT_TRUE(raw);
+    FrameWriter trailing(FrameType::ReleasePen);
+    trailing.U8(0);
+    ASSERT_EQ(raw->Socket().Send(trailing.Finish(), {}, true), platform::display::IoResult::Done);
+    auto farewell = headunit_testing::ReceiveFrame(raw->Socket());
+    ASSERT_TRUE(farewell);
+    EXPECT_EQ(farewell->header.type, FrameType::Farewell);
+    FrameReader reader(farewell->body);
+    EXPECT_EQ(reader.Utf8(1024), "a frame of type 15 that breaks the protocol");
+}
+
+TEST_F(HostileClients, ConnectionsBeyondTheBoundAreRefusedAtOnce) {
+    ASSERT_TRUE(StartServer());
+    ASSERT_TRUE(Control().Windows()); // the fixture's control connection is one of them
+    std::vector<PacketSocket> idle;
+    size_t refused = 0;
+    for (size_t i = 0; i < headunit::kMaxConnections + 50; ++i) {
+        PacketSocket s = ConnectDisplay(socket);
+        ASSERT_TRUE(s.Valid());
+        idle.push_back(std::move(s));
+    }
+    std::vector<bool> answered(idle.size(), false);
+    EXPECT_TRUE(WaitUntil([&] {
+        for (size_t i = 0; i < idle.size(); ++i) {
+            pollfd p{idle[i].Fd(), POLLIN, 0};
+            if (answered[i] || poll(&p, 1, 0) <= 0) {
+                continue;
+            }
+            answered[i] = true;
+            auto farewell = headunit_testing::ReceiveFrame(idle[i]);
+            if (farewell && farewell->header.type == FrameType::Farewell) {
+                FrameReader reader(farewell->body);
+                refused += reader.Utf8(1024).starts_with("the head unit takes at most");
+            }
+        }
+        return refused >= 50;
+    })) << "refused without waiting for a greeting: "
+        << refused;
+    EXPECT_TRUE(Control().Windows()) << "the server still answers";
+    // Connections that never greet give their places back.
+    EXPECT_TRUE(WaitUntil([&] {
+        std::string error;
+        return headunit::ControlClient::Connect(socket, error).has_value();
+    }));
 }
 
 } // namespace

@@ -37,7 +37,8 @@ FrameWriter WindowFrame(uint32_t tag, bool hasSurface) {
     return frame;
 }
 
-// True when the server closes the connection (within the patience).
+// True when the server drops the connection (within the patience): it says why in a last frame,
+// or closes at once.
 bool ClosedByServer(PacketSocket& socket) {
     std::vector<uint8_t> packet;
     std::vector<UniqueFd> fds;
@@ -49,6 +50,10 @@ bool ClosedByServer(PacketSocket& socket) {
         IoResult result;
         do {
             result = socket.Receive(packet, fds, false);
+            auto header = result == IoResult::Done ? ParseHeader(packet) : std::nullopt;
+            if (header && header->type == FrameType::Farewell) {
+                return true;
+            }
         } while (result == IoResult::Done); // the welcome, if any
         return result == IoResult::Closed;
     });

@@ -48,6 +48,28 @@ TEST_F(InputTest, ThePenReachesTheTopmostShownChildInClientCoordinates) {
     }
 }
 
+TEST_F(InputTest, ACommandPostedForAPenEventComesBeforeTheNextPenEvent) {
+    HWND top = MakeWindow(
+        WS_VISIBLE, 0, 0, 800, 480, nullptr, [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == WM_LBUTTONUP) {
+                PostMessageW(h, WM_COMMAND, 1000, 1); // as a control reports its click
+            }
+            return DefWindowProcW(h, m, w, l);
+        });
+    // Two taps queued before the window sees the first.
+    platform::ui::Tap(10, 10);
+    platform::ui::Tap(20, 20);
+    log.clear();
+    platform::ui::PumpFor(0);
+    EXPECT_EQ(Sequence({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_COMMAND}),
+              (std::vector<std::pair<HWND, UINT>>{{top, WM_LBUTTONDOWN},
+                                                  {top, WM_LBUTTONUP},
+                                                  {top, WM_COMMAND},
+                                                  {top, WM_LBUTTONDOWN},
+                                                  {top, WM_LBUTTONUP},
+                                                  {top, WM_COMMAND}}));
+}
+
 TEST_F(InputTest, TheCaptureGetsThePenAnywhereUntilReleased) {
     HWND top = MakeWindow(WS_VISIBLE, 0, 0, 800, 480);
     HWND button = MakeWindow(WS_CHILD | WS_VISIBLE, 100, 100, 50, 50, top, [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {

@@ -133,6 +133,21 @@ TEST_F(MessagesTest, PostsAndSendsToWindowsThatAreGone) {
                               reinterpret_cast<LPARAM>(&data)));
 }
 
+TEST_F(MessagesTest, AFullQueueFailsThePost) {
+    HWND hwnd = MakeWindow(0, 0, 0, 10, 10);
+    constexpr size_t kQueueHolds = 10000; // posts, as a queue of the device
+    for (size_t i = 0; i < kQueueHolds; ++i) {
+        ASSERT_TRUE(PostMessageW(hwnd, WM_USER, i, 0)) << i;
+    }
+    SetLastError(0);
+    EXPECT_FALSE(PostMessageW(hwnd, WM_USER, 0, 0));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_ENOUGH_QUOTA));
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 0u) << "what the queue held is kept";
+    EXPECT_TRUE(PostMessageW(hwnd, WM_USER, 1, 0)) << "room again once one is taken";
+}
+
 TEST_F(MessagesTest, RegisteredMessagesHaveOneNumberPerName) {
     const UINT mcu = RegisterWindowMessageW(u"WM_MCU_GET_MODE");
     const UINT usb = RegisterWindowMessageW(u"WM_USB_GET_MODE");

@@ -59,6 +59,7 @@ enum class FrameType : uint16_t {
     OpenDevice = 16,
     DeviceControl = 17,
     OpenChannel = 18,
+    PostsTaken = 19, // posts from other programs that left this program's queues (a count)
 
     // On a call channel between two programs: a send (the header's request numbers the call)
     // and its answer.
@@ -85,6 +86,8 @@ enum class FrameType : uint16_t {
     DeliverShow = 104,
     DeliverRestacked = 105,
     DeliverChannel = 106,
+    // The last frame to a client the server drops or refuses: why (UTF-8).
+    Farewell = 107,
 };
 
 // The server's answer to a Post.

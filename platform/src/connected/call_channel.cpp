@@ -138,8 +138,12 @@ void IncomingChannel::Answer(uint32_t call, bool delivered, int64_t result) {
     FrameWriter answer(FrameType::SendAnswer, call);
     answer.U8(delivered ? 1 : 0).I64(result);
     std::lock_guard lock(writeMutex_);
-    // A caller that has gone meanwhile is no error here.
-    socket_.Send(answer.Finish(), {}, true);
+    // Never waits: a caller that does not read its answers loses its channel (its sends then
+    // fail as to a vanished window) rather than stopping this thread. A caller that has gone
+    // meanwhile is no error here.
+    if (socket_.Send(answer.Finish(), {}, false) == IoResult::WouldBlock) {
+        socket_.Shutdown();
+    }
 }
 
 bool IncomingChannel::Read(ui::ThreadQueue& queue) {

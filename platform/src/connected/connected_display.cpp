@@ -18,6 +18,9 @@ namespace {
 uint64_t Value(HWND hwnd) { return uint64_t(reinterpret_cast<uintptr_t>(hwnd)); }
 HWND Handle(uint64_t value) { return reinterpret_cast<HWND>(uintptr_t(value)); }
 
+// Posts taken before the server is told (see postsTaken_).
+constexpr size_t kPostsTakenBatch = 64;
+
 std::u16string_view Bounded(std::u16string_view text) {
     return text.substr(0, std::min(text.size(), kMaxTextUnits));
 }
@@ -289,6 +292,20 @@ void ConnectedDisplay::ReleasePen() {
     server_->Notify(frame);
 }
 
+void ConnectedDisplay::PostsTaken(size_t count) {
+    const size_t taken = postsTaken_.fetch_add(count) + count;
+    if (taken < kPostsTakenBatch) {
+        return;
+    }
+    const size_t told = postsTaken_.exchange(0);
+    if (told == 0) {
+        return; // another thread told the server meanwhile
+    }
+    FrameWriter frame(FrameType::PostsTaken);
+    frame.U32(uint32_t(std::min<size_t>(told, UINT32_MAX)));
+    server_->Notify(frame);
+}
+
 std::shared_ptr<ThreadQueue> ConnectedDisplay::QueueOf(HWND hwnd) {
     std::lock_guard lock(mutex_);
     auto it = windows_.find(Value(hwnd));
@@ -360,10 +377,17 @@ void ConnectedDisplay::OnServerLost() {
             }
         }
     }
+    // A program the server dropped learns why, with windows or without.
+    const std::string reason = server_->FarewellReason();
+    if (!reason.empty()) {
+        NKDbgPrintfW(u"headunit: the display server dropped this program: %S\n", reason.c_str());
+    }
     if (queues.empty()) {
         return;
     }
-    std::fprintf(stderr, "headunit: the display server has gone; the program's windows close\n");
+    if (reason.empty()) {
+        NKDbgPrintfW(u"headunit: the display server has gone; the program's windows close\n");
+    }
     for (auto& queue : queues) {
         queue->PostQuit(1);
     }
@@ -376,13 +400,18 @@ void ConnectedDisplay::OnPost(Frame& frame) {
     message.message = reader.U32();
     message.wParam = WPARAM(reader.U64());
     message.lParam = LPARAM(reader.I64());
+    // Every post the server delivers counts against this program's bound until it is reported
+    // taken, also one that is passed over here.
     // The server refuses these already; a number from outside never becomes an address here.
     if (!reader.Done() || CarriesPointer(message.message)) {
+        PostsTaken(1);
         return;
     }
     message.time = GetTickCount();
     if (auto queue = QueueOf(message.hwnd)) {
-        queue->Post(message);
+        queue->PostFromOutside(message); // reports it taken when it leaves the queue
+    } else {
+        PostsTaken(1);
     }
 }
 

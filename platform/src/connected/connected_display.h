@@ -3,6 +3,7 @@
 // messages, z-order and pen capture reach every process of the head unit.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -43,6 +44,7 @@ public:
     UINT RegisterMessage(std::u16string_view name) override;
     void CapturePen(HWND topLevel) override;
     void ReleasePen() override;
+    void PostsTaken(size_t count) override;
 
 private:
     // What the display keeps of a top-level window of this process: the queue of the thread that
@@ -83,6 +85,9 @@ private:
     std::mutex mutex_;
     std::unordered_map<uint64_t, Local> windows_;
     std::map<std::u16string, UINT> registered_; // folded names already asked for
+    // Posts from other programs that left this program's queues and that the server has not yet
+    // been told of: told in batches, so the server's count runs at most a batch high.
+    std::atomic<size_t> postsTaken_ = 0;
 
     std::mutex taskMutex_;
     std::condition_variable taskReady_;

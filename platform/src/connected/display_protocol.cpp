@@ -42,6 +42,7 @@ bool IsKnownFrameType(uint16_t type) {
     case FrameType::OpenDevice:
     case FrameType::DeviceControl:
     case FrameType::OpenChannel:
+    case FrameType::PostsTaken:
     case FrameType::Send:
     case FrameType::SendAnswer:
     case FrameType::ControlPen:
@@ -61,6 +62,7 @@ bool IsKnownFrameType(uint16_t type) {
     case FrameType::DeliverShow:
     case FrameType::DeliverRestacked:
     case FrameType::DeliverChannel:
+    case FrameType::Farewell:
         return true;
     }
     return false;

@@ -3,6 +3,8 @@
 #include <condition_variable>
 #include <cstdio>
 
+#include <windows.h>
+
 namespace platform::connected {
 
 using namespace platform::display;
@@ -35,6 +37,12 @@ std::shared_ptr<ServerConnection> ServerConnection::Connect(const std::string& p
         return nullptr;
     }
     auto header = ParseHeader(packet);
+    if (header && header->type == FrameType::Farewell) {
+        FrameReader reader(BodyOf(packet));
+        const std::string reason = reader.Utf8(kMaxTextUnits);
+        NKDbgPrintfW(u"headunit: the display server refused this program: %S\n", reason.c_str());
+        return nullptr;
+    }
     if (!header || header->type != FrameType::Reply || header->request != 1) {
         return nullptr;
     }
@@ -58,6 +66,11 @@ ServerConnection::~ServerConnection() {
     if (reader_.joinable()) {
         reader_.join();
     }
+}
+
+std::string ServerConnection::FarewellReason() {
+    std::lock_guard lock(mutex_);
+    return farewell_;
 }
 
 void ServerConnection::SetEventHandler(EventHandler onEvent) {
@@ -132,6 +145,16 @@ void ServerConnection::ReadLoop() {
         auto header = ParseHeader(packet);
         if (!header) {
             break; // the server speaks another protocol: nothing it says can be trusted
+        }
+        if (header->type == FrameType::Farewell) {
+            FrameReader reader(BodyOf(packet));
+            std::string reason = reader.Utf8(kMaxTextUnits);
+            {
+                std::lock_guard lock(mutex_);
+                farewell_ = reason.empty() ? "(no reason given)" : std::move(reason);
+            }
+            socket_.Shutdown(); // the server closes its end once it sees ours closed
+            break;
         }
         Frame frame;
         frame.type = header->type;

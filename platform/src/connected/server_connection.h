@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -32,6 +33,8 @@ public:
     ~ServerConnection();
 
     uint32_t ProcessTag() const { return tag_; }
+    // Why the server dropped this program, once it said so (its Farewell); else empty.
+    std::string FarewellReason();
 
     // A one-way notice; false when the connection is gone.
     bool Notify(display::FrameWriter& frame, std::span<const int> fds = {});
@@ -60,6 +63,7 @@ private:
 
     std::mutex mutex_;
     bool alive_ = true;
+    std::string farewell_;
     uint32_t nextRequest_ = 1;
     std::map<uint32_t, std::function<void(std::optional<Frame>)>> pending_;
     EventHandler onEvent_;

@@ -69,6 +69,10 @@ public:
                                               LPARAM lParam, ULONG_PTR copyDataCode,
                                               std::span<const uint8_t> copyData) = 0;
 
+    // Posts from other processes (ThreadQueue::PostFromOutside) left a queue of this process:
+    // the display may take more for it.
+    virtual void PostsTaken(size_t) {}
+
     // One number per name among all processes, from 0xC000 on; 0 when none is left.
     virtual UINT RegisterMessage(std::u16string_view name) = 0;
 

@@ -5,9 +5,10 @@
 
 namespace platform::ui {
 
-// Sends from other threads are answered first; then the next posted message, WM_QUIT, WM_PAINT
-// for a seen window with something to paint, a due timer. With wait, blocks until one comes (a
-// timed wait until the next timer, which the virtual clock passes at once on its driver thread).
+// Sends from other threads are answered first; then the next posted message, WM_QUIT, pen input,
+// WM_PAINT for a seen window with something to paint, a due timer. With wait, blocks until one
+// comes (a timed wait until the next timer, which the virtual clock passes at once on its driver
+// thread).
 bool NextMessage(MSG& out, HWND filter, UINT first, UINT last, bool remove, bool wait);
 
 } // namespace platform::ui

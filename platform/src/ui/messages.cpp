@@ -59,7 +59,8 @@ MSG Make(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 } // namespace
 
-// Sends from other threads first, then posted messages, WM_QUIT, WM_PAINT and due timers.
+// Sends from other threads first, then posted messages, WM_QUIT, pen input, WM_PAINT and due
+// timers.
 bool NextMessage(MSG& out, HWND filter, UINT first, UINT last, bool remove, bool wait) {
     const auto queue = ThreadQueue::Current();
     for (;;) {
@@ -71,6 +72,12 @@ bool NextMessage(MSG& out, HWND filter, UINT first, UINT last, bool remove, bool
         }
         if (auto quit = queue->TakeQuit(remove)) {
             out = Make(nullptr, WM_QUIT, WPARAM(*quit), 0);
+            return true;
+        }
+        // Input after posted messages: a command that a control posted for a pen event is
+        // handled before the next pen event.
+        if (auto input = queue->TakeInput(filter, first, last, remove)) {
+            out = *input;
             return true;
         }
         if (InFilter(WM_PAINT, first, last)) {
@@ -141,12 +148,19 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (hwnd == nullptr) {
-        return ThreadQueue::Current()->Post(Make(nullptr, message, wParam, lParam)) ? TRUE : FALSE;
-    }
-    const std::shared_ptr<ThreadQueue> queue = LocalQueueOf(hwnd);
+    const std::shared_ptr<ThreadQueue> queue =
+        hwnd == nullptr ? ThreadQueue::Current() : LocalQueueOf(hwnd);
     if (queue) {
-        return queue->Post(Make(hwnd, message, wParam, lParam)) ? TRUE : FALSE;
+        switch (queue->Post(Make(hwnd, message, wParam, lParam))) {
+        case PostResult::Queued:
+            return TRUE;
+        case PostResult::Full:
+            SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+            return FALSE;
+        case PostResult::Ended:
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
     }
     if (CarriesPointer(message)) {
         SetLastError(ERROR_INVALID_PARAMETER); // an address means nothing in another process

@@ -78,7 +78,7 @@ void DeliverPen(HWND topLevel, int x, int y, bool down) {
         queue = target->queue;
     }
     if (queue) {
-        queue->Post(message);
+        queue->PostInput(message);
     }
 }
 

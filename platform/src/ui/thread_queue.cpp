@@ -9,6 +9,7 @@
 #include <chrono>
 #include <climits>
 
+#include "display_backend.h"
 #include "waitable.h"
 
 namespace platform::ui {
@@ -58,14 +59,52 @@ bool ThreadQueue::Alive() {
     return alive_;
 }
 
-bool ThreadQueue::Post(const MSG& message) {
+PostResult ThreadQueue::Post(const MSG& message) {
+    std::lock_guard lock(mutex_);
+    if (!alive_) {
+        return PostResult::Ended;
+    }
+    if (posted_.size() >= kMaxPosted) {
+        return PostResult::Full;
+    }
+    posted_.push_back(Posted{message, false});
+    Notify();
+    return PostResult::Queued;
+}
+
+bool ThreadQueue::PostFromOutside(const MSG& message) {
+    {
+        std::lock_guard lock(mutex_);
+        if (alive_) {
+            posted_.push_back(Posted{message, true});
+            Notify();
+            return true;
+        }
+    }
+    ReportTaken(1);
+    return false;
+}
+
+bool ThreadQueue::PostInput(const MSG& message) {
     std::lock_guard lock(mutex_);
     if (!alive_) {
         return false;
     }
-    posted_.push_back(message);
+    input_.push_back(message);
     Notify();
     return true;
+}
+
+size_t ThreadQueue::EraseWhere(const std::function<bool(const MSG&)>& match) {
+    size_t outside = 0;
+    std::erase_if(posted_, [&](const Posted& p) {
+        if (!match(p.message)) {
+            return false;
+        }
+        outside += p.outside ? 1 : 0;
+        return true;
+    });
+    return outside;
 }
 
 void ThreadQueue::PostQuit(int exitCode) {
@@ -168,14 +207,38 @@ bool ThreadQueue::HasTimerProc(HWND hwnd, UINT_PTR id, TIMERPROC proc) {
 }
 
 std::optional<MSG> ThreadQueue::TakePosted(HWND filter, UINT first, UINT last, bool remove) {
+    bool outside = false;
+    std::optional<MSG> found;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = posted_.begin(); it != posted_.end(); ++it) {
+            const MSG& m = it->message;
+            if ((filter != nullptr && m.hwnd != filter) || !InFilter(m.message, first, last)) {
+                continue;
+            }
+            found = m;
+            if (remove) {
+                outside = it->outside;
+                posted_.erase(it);
+            }
+            break;
+        }
+    }
+    if (outside) {
+        ReportTaken(1);
+    }
+    return found;
+}
+
+std::optional<MSG> ThreadQueue::TakeInput(HWND filter, UINT first, UINT last, bool remove) {
     std::lock_guard lock(mutex_);
-    for (auto it = posted_.begin(); it != posted_.end(); ++it) {
+    for (auto it = input_.begin(); it != input_.end(); ++it) {
         if ((filter != nullptr && it->hwnd != filter) || !InFilter(it->message, first, last)) {
             continue;
         }
         MSG found = *it;
         if (remove) {
-            posted_.erase(it);
+            input_.erase(it);
         }
         return found;
     }
@@ -211,9 +274,11 @@ bool ThreadQueue::AnswerSends() {
 
 void ThreadQueue::ForgetWindow(HWND hwnd) {
     std::deque<std::shared_ptr<SentMessage>> orphaned;
+    size_t outside = 0;
     {
         std::lock_guard lock(mutex_);
-        std::erase_if(posted_, [&](const MSG& m) { return m.hwnd == hwnd; });
+        outside = EraseWhere([&](const MSG& m) { return m.hwnd == hwnd; });
+        std::erase_if(input_, [&](const MSG& m) { return m.hwnd == hwnd; });
         std::erase_if(timers_, [&](const Timer& t) { return t.hwnd == hwnd; });
         for (auto it = incoming_.begin(); it != incoming_.end();) {
             if ((*it)->hwnd == hwnd) {
@@ -224,6 +289,7 @@ void ThreadQueue::ForgetWindow(HWND hwnd) {
             }
         }
     }
+    ReportTaken(outside);
     for (const auto& sent : orphaned) {
         FinishSend(sent, 0);
     }
@@ -293,8 +359,10 @@ bool ThreadQueue::Watching() {
 
 void ThreadQueue::Watch(std::shared_ptr<WatchedDescriptor> descriptor) {
     std::lock_guard lock(mutex_);
-    if (!alive_) {
-        return; // dropped: its peer learns that nobody reads it
+    // Dropped when the thread has ended, or when other programs have opened as many channels to
+    // it as it reads: its peer learns that nobody reads it, and this process keeps descriptors.
+    if (!alive_ || watched_.size() >= kMaxWatched) {
+        return;
     }
     watched_.push_back(std::move(descriptor));
     Notify(); // a wait in progress starts again with it
@@ -356,25 +424,39 @@ void FinishSend(const std::shared_ptr<SentMessage>& sent, LRESULT result) {
 void ThreadQueue::Close() {
     std::deque<std::shared_ptr<SentMessage>> pending;
     std::vector<std::shared_ptr<WatchedDescriptor>> watched;
+    size_t outside = 0;
     {
         std::lock_guard lock(mutex_);
         alive_ = false;
         pending.swap(incoming_);
-        posted_.clear();
+        outside = EraseWhere([](const MSG&) { return true; });
+        input_.clear();
         timers_.clear();
         watched.swap(watched_);
         Notify();
     }
+    ReportTaken(outside);
     for (const auto& sent : pending) {
         FinishSend(sent, 0);
     }
 }
 
 void ThreadQueue::Clear() {
-    std::lock_guard lock(mutex_);
-    posted_.clear();
-    timers_.clear();
-    quit_.reset();
+    size_t outside = 0;
+    {
+        std::lock_guard lock(mutex_);
+        outside = EraseWhere([](const MSG&) { return true; });
+        input_.clear();
+        timers_.clear();
+        quit_.reset();
+    }
+    ReportTaken(outside);
+}
+
+void ThreadQueue::ReportTaken(size_t outside) {
+    if (outside > 0) {
+        Display().PostsTaken(outside);
+    }
 }
 
 } // namespace platform::ui

@@ -59,8 +59,19 @@ struct Timer {
     uint64_t order = 0; // ties between timers due at once go by when they were set
 };
 
+enum class PostResult {
+    Queued,
+    Full,  // the queue holds kMaxPosted messages: the sender's post fails
+    Ended, // the thread has ended
+};
+
 class ThreadQueue {
 public:
+    // Posted messages one queue holds, as on the device; beyond it a post fails.
+    static constexpr size_t kMaxPosted = 10000;
+    // Descriptors one thread reads (call channels: one per sending thread and window).
+    static constexpr size_t kMaxWatched = 256;
+
     // The queue of the calling thread, made on first use.
     static std::shared_ptr<ThreadQueue> Current();
 
@@ -69,7 +80,14 @@ public:
     // False once the thread has ended: messages to it are refused, sends answered with 0.
     bool Alive();
 
-    bool Post(const MSG& message);
+    // A post from this process.
+    PostResult Post(const MSG& message);
+    // A post from another program, which the display server has already counted against this
+    // program's bound: taken whenever the thread lives. When it leaves the queue (taken, or
+    // dropped with its window or thread) the display learns it (DisplayBackend::PostsTaken).
+    bool PostFromOutside(const MSG& message);
+    // Pen input, in a queue of its own that comes after the posted messages.
+    bool PostInput(const MSG& message);
     void PostQuit(int exitCode);
     // Hands a send from another thread to this one; false when the thread has ended.
     bool DeliverSend(const std::shared_ptr<SentMessage>& sent);
@@ -91,6 +109,8 @@ public:
 
     // The next posted message that passes the filter (taken when remove); or none.
     std::optional<MSG> TakePosted(HWND filter, UINT first, UINT last, bool remove);
+    // The next pen input that passes the filter (taken when remove); or none.
+    std::optional<MSG> TakeInput(HWND filter, UINT first, UINT last, bool remove);
     // WM_QUIT, when PostQuitMessage was called (cleared when remove).
     std::optional<int> TakeQuit(bool remove);
     // Answers every pending send made to this thread; true when there was one.
@@ -129,6 +149,8 @@ public:
 
 private:
     void Notify(); // with mutex_ held
+    // Tells the display that posts from outside left the queue (without the lock).
+    static void ReportTaken(size_t outside);
     bool Watching();
     // Polls the watched descriptors, the wake descriptor and `extra` (when >= 0) until one is
     // ready or timeoutMs passes, unless `done` (checked under the lock) already holds; reads the
@@ -140,7 +162,15 @@ private:
     std::condition_variable changed_;
     uint64_t generation_ = 0;
     bool alive_ = true;
-    std::deque<MSG> posted_;
+    struct Posted {
+        MSG message;
+        bool outside = false; // from another program (PostFromOutside)
+    };
+    // Removes the entries that match (under the lock); how many came from outside.
+    size_t EraseWhere(const std::function<bool(const MSG&)>& match);
+
+    std::deque<Posted> posted_;
+    std::deque<MSG> input_;
     std::optional<int> quit_;
     std::deque<std::shared_ptr<SentMessage>> incoming_;
     std::vector<Timer> timers_;
