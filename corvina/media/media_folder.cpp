@@ -1,5 +1,7 @@
 #include "corvina/media/media_folder.h"
 
+#include <new>
+
 #include "corvina/media/fail_list.h"
 #include "corvina/media/media_paths.h"
 #include "shared/path_record.h"
@@ -443,6 +445,15 @@ BOOL MediaFolder::MarkFailed(const WCHAR* path) {
     return TRUE;
 }
 
+// Records go out in blocks of this many (124,800 bytes): one WriteFile per record cost a folder
+// of 1,000 songs a thousand writes at every hand-off.
+static const DWORD PLAYLIST_BLOCK_RECORDS = 240;
+
+static BOOL WriteAll(HANDLE file, const BYTE* bytes, DWORD count) {
+    DWORD written = 0;
+    return WriteFile(file, bytes, count, &written, NULL) && written == count;
+}
+
 BOOL MediaFolder::WritePlaylist(const WCHAR* file, BOOL truncate) {
     if (entries.count == 0) {
         return FALSE;
@@ -459,14 +470,29 @@ BOOL MediaFolder::WritePlaylist(const WCHAR* file, BOOL truncate) {
     } else {
         result = SetFilePointer(playlist, 0, NULL, FILE_END) != INVALID_SET_FILE_POINTER;
     }
+    // Without memory for a block, one record at a time.
+    BYTE single[PATH_RECORD_BYTES];
+    BYTE* block = new (std::nothrow) BYTE[PLAYLIST_BLOCK_RECORDS * PATH_RECORD_BYTES];
+    const DWORD capacity = block != NULL ? PLAYLIST_BLOCK_RECORDS : 1;
+    BYTE* records = block != NULL ? block : single;
+    DWORD held = 0;
     // A record that cannot be written makes the result FALSE: a player must not take a short
     // playlist for the whole folder.
     for (ItemNode* node = entries.head; node != nullptr && result; node = node->next) {
         const MediaEntry* entry = EntryOf(node);
-        if (entry->isFile && !entry->failed) {
-            result = WritePathRecord(playlist, entry->path);
+        if (!entry->isFile || entry->failed) {
+            continue;
+        }
+        result = EncodePathRecord(entry->path, records + held * PATH_RECORD_BYTES);
+        if (result && ++held == capacity) {
+            result = WriteAll(playlist, records, held * PATH_RECORD_BYTES);
+            held = 0;
         }
     }
+    if (result && held > 0) {
+        result = WriteAll(playlist, records, held * PATH_RECORD_BYTES);
+    }
+    delete[] block;
     CloseHandle(playlist);
     return result;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -250,6 +251,31 @@ TEST(MediaFolderNavigation, WritePlaylistWritesPlayableFilesAsRecords) {
     ASSERT_TRUE(model.OpenFolder(u"\\USBDisk\\Sub1", TRUE));
     EXPECT_TRUE(model.WritePlaylist(u"\\Windows\\PlayList.lst", TRUE));
     EXPECT_EQ(root.ReadFile("\\Windows\\PlayList.lst"), std::vector<uint8_t>{});
+}
+
+TEST(MediaFolderNavigation, WritePlaylistOfAFolderLargerThanOneWriteBlock) {
+    // Records go out in blocks of 240: 601 files, one of them failed in each block, fill two
+    // blocks and part of a third.
+    TempDeviceRoot root;
+    root.MakeDir("\\Windows");
+    for (int i = 0; i < 601; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "\\USBDisk\\Big\\%04d.mp3", i);
+        root.WriteFile(name, "");
+    }
+    MediaFolder model(u"\\USBDisk\\Big", KIND_INDEX_AUDIO, 6);
+    ASSERT_EQ(model.entries.count, 601);
+    std::vector<uint8_t> expected;
+    for (int i = 0; i < 601; ++i) {
+        if (i == 5 || i == 300 || i == 590) {
+            model.EntryAt(i)->failed = 1;
+            continue;
+        }
+        const auto record = PathRecordBytes(model.EntryAt(i)->path);
+        expected.insert(expected.end(), record.begin(), record.end());
+    }
+    EXPECT_TRUE(model.WritePlaylist(u"\\Windows\\PlayList.lst", TRUE));
+    EXPECT_EQ(root.ReadFile("\\Windows\\PlayList.lst"), expected);
 }
 
 } // namespace
