@@ -490,14 +490,19 @@ bool DisplayServer::Handle(ClientSession& client, const FrameHeader& header,
             return false;
         }
         windows_.SetCapture(hwnd);
+        FrameWriter answer(Frame::Reply);
+        Reply(client, header.request, answer); // the capture is in force
         return true;
     }
-    case Frame::ReleasePen:
+    case Frame::ReleasePen: {
         if (!program || !reader.Done()) {
             return false;
         }
         windows_.ReleaseCapture(client.Tag());
+        FrameWriter answer(Frame::Reply);
+        Reply(client, header.request, answer);
         return true;
+    }
     case Frame::PostsTaken: {
         const uint32_t count = reader.U32();
         if (!program || !reader.Done()) {

@@ -281,15 +281,18 @@ UINT ConnectedDisplay::RegisterMessage(std::u16string_view name) {
     return number;
 }
 
+// Both wait for the server's answer: when SetCapture or ReleaseCapture returns, the next pen event
+// the server routes honours it (a one-way notice could still be on its way when a pen-up that the
+// program has been told to expect is routed).
 void ConnectedDisplay::CapturePen(HWND topLevel) {
     FrameWriter frame(FrameType::CapturePen);
     frame.U64(Value(topLevel));
-    server_->Notify(frame);
+    server_->Request(frame);
 }
 
 void ConnectedDisplay::ReleasePen() {
     FrameWriter frame(FrameType::ReleasePen);
-    server_->Notify(frame);
+    server_->Request(frame);
 }
 
 void ConnectedDisplay::PostsTaken(size_t count) {
