@@ -18,6 +18,10 @@ constexpr const char* kParkedName = ".USBDisk-removed";
 // Names the current disk as the server's own (a copy or a demo disk), so that removing it may
 // delete it; without it the disk belongs to the user.
 constexpr const char* kMarkerName = ".USBDisk-origin";
+// The marker of the disk waiting in the parked place, moved there with it.
+constexpr const char* kParkedMarkerName = ".USBDisk-removed-origin";
+// Further places for the user's own disks that were removed earlier (".USBDisk-removed-N").
+constexpr int kMaxKeptDisks = 1000;
 constexpr const char* kIncomingName = ".USBDisk-incoming";
 constexpr const char* kOutgoingName = ".USBDisk-outgoing";
 
@@ -49,6 +53,9 @@ UsbDisk::UsbDisk(std::string rootHost) : root_(std::move(rootHost)) {}
 std::string UsbDisk::DiskPath() const { return root_ + "/" + kDiskName; }
 std::string UsbDisk::ParkedPath() const { return root_ + "/" + kParkedName; }
 std::string UsbDisk::MarkerPath() const { return root_ + "/" + kMarkerName; }
+std::string UsbDisk::ParkedMarkerPath() const {
+    return root_ + "/" + kParkedMarkerName;
+}
 
 bool UsbDisk::Present() const { return Exists(DiskPath()); }
 
@@ -71,7 +78,11 @@ UsbResult UsbDisk::Insert(const std::string& sourceDir) {
         if (error) {
             return {false, "cannot bring back the removed disk: " + error.message()};
         }
+        // Whose it is comes back with it.
         fs::remove(MarkerPath(), error);
+        if (Exists(ParkedMarkerPath())) {
+            fs::rename(ParkedMarkerPath(), MarkerPath(), error);
+        }
         return {true, "inserted the disk removed before"};
     }
 
@@ -120,31 +131,66 @@ UsbResult UsbDisk::Insert(const std::string& sourceDir) {
     return {true, "inserted a " + origin, std::move(notes)};
 }
 
+bool UsbDisk::ClearParked(std::string& kept, std::string& problem) const {
+    std::error_code error;
+    if (!Exists(ParkedPath())) {
+        fs::remove(ParkedMarkerPath(), error);
+        return true;
+    }
+    if (Exists(ParkedMarkerPath())) {
+        // A copy or a demo disk: out of sight at once, then deleted.
+        const std::string outgoing = root_ + "/" + kOutgoingName;
+        fs::remove_all(outgoing, error);
+        fs::rename(ParkedPath(), outgoing, error);
+        if (error) {
+            problem = "cannot delete the disk removed before: " + error.message();
+            return false;
+        }
+        fs::remove_all(outgoing, error);
+        fs::remove(ParkedMarkerPath(), error);
+        return true;
+    }
+    for (int n = 1; n <= kMaxKeptDisks; ++n) {
+        const std::string place = ParkedPath() + "-" + std::to_string(n);
+        if (Exists(place)) {
+            continue;
+        }
+        fs::rename(ParkedPath(), place, error);
+        if (error) {
+            problem =
+                "cannot move the user's disk on from " + ParkedPath() + ": " + error.message();
+            return false;
+        }
+        kept = place;
+        return true;
+    }
+    problem = "the user's disk in " + ParkedPath() + " has nowhere to go";
+    return false;
+}
+
 UsbResult UsbDisk::Remove() {
     if (!Present()) {
         return {false, "no USB disk is inserted"};
     }
+    std::string kept;
+    std::string problem;
+    if (!ClearParked(kept, problem)) {
+        return {false, problem};
+    }
+    // Set aside whole, with what the programs wrote on it, for the next insert without a folder.
     std::error_code error;
-    if (OursNow()) {
-        // Out of sight at once; then deleted.
-        const std::string outgoing = root_ + "/" + kOutgoingName;
-        fs::remove_all(outgoing, error);
-        fs::rename(DiskPath(), outgoing, error);
-        if (error) {
-            return {false, "cannot remove the disk: " + error.message()};
-        }
-        fs::remove_all(outgoing, error);
-        fs::remove(MarkerPath(), error);
-        return {true, "removed the disk"};
-    }
-    if (Exists(ParkedPath())) {
-        return {false, "the user's disk cannot be set aside: " + ParkedPath() + " is in the way"};
-    }
     fs::rename(DiskPath(), ParkedPath(), error);
     if (error) {
         return {false, "cannot remove the disk: " + error.message()};
     }
-    return {true, "removed the disk; it waits in " + ParkedPath() + " for the next insert"};
+    if (OursNow()) {
+        fs::rename(MarkerPath(), ParkedMarkerPath(), error);
+    }
+    std::string message = "removed the disk; it waits in " + ParkedPath() + " for the next insert";
+    if (!kept.empty()) {
+        message += "; the user's disk removed before waits in " + kept;
+    }
+    return {true, message};
 }
 
 } // namespace headunit

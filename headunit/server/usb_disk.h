@@ -1,9 +1,11 @@
 // The USB disk of the simulated head unit: the device root's USBDisk folder, inserted and removed
 // on command. An inserted folder is copied in (the device file system refuses links that lead out
 // of the root, and a copy keeps what the programs write to the disk away from the user's folder);
-// without a folder the last removed disk comes back, or a demo disk is made. A disk that was in
-// the root before the server knew of it is the user's own: removing it moves it aside (to
-// ".USBDisk-removed" in the root), never deletes it; copies and demo disks are deleted.
+// without a folder the last removed disk comes back as it went, with what the programs wrote on
+// it, or a demo disk is made. A removed disk waits in ".USBDisk-removed" in the root until the next
+// insert without a folder or the next removal. A disk that was in the root before the server knew
+// of it is the user's own and is never deleted: when another removed disk needs its place it moves
+// on to ".USBDisk-removed-N"; a copy or a demo disk waiting there is deleted then.
 #pragma once
 
 #include <string>
@@ -32,6 +34,10 @@ public:
 
 private:
     std::string MarkerPath() const;
+    std::string ParkedMarkerPath() const;
+    // Makes room in the parked place: deletes a copy or demo disk waiting there, moves the
+    // user's own disk on to a free name (in `kept`). False with a reason when it cannot.
+    bool ClearParked(std::string& kept, std::string& problem) const;
     bool OursNow() const;
     void MarkOurs(const std::string& origin) const;
 

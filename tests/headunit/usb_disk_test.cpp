@@ -1,5 +1,6 @@
 // The USB disk: a copy of a folder appears as \USBDisk and goes again, each announced to Corvina's
-// window; the demo disk; a disk the root had before is set aside, never deleted.
+// window; the demo disk; a removed disk comes back as it went; a disk the root had before is set
+// aside, never deleted.
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -30,6 +31,15 @@ TEST_F(UsbDisk, InsertCopiesTheFolderAndRemoveTakesItAwayAnnouncingBoth) {
     const std::string number = StartCorvina(corvina);
     ASSERT_FALSE(number.empty());
 
+    // Without a folder and with no disk removed before: the demo disk.
+    auto demo = Control().UsbInsert("");
+    ASSERT_TRUE(demo);
+    EXPECT_TRUE(demo->ok) << demo->message;
+    EXPECT_TRUE(root.Exists("\\USBDisk\\Music\\Road Trip\\03 Coastline.m4a"));
+    EXPECT_TRUE(root.Exists("\\USBDisk\\Photos\\Holiday\\Beach.jpg"));
+    EXPECT_TRUE(root.Exists("\\USBDisk\\Video\\Clips\\Sunrise.mp4"));
+    ASSERT_TRUE(Control().UsbRemove()->ok);
+
     const fs::path source = fs::path(runtime) / "stick";
     fs::create_directories(source / "Music");
     std::ofstream(source / "Music" / "a.mp3") << "tune";
@@ -41,6 +51,7 @@ TEST_F(UsbDisk, InsertCopiesTheFolderAndRemoveTakesItAwayAnnouncingBoth) {
     EXPECT_TRUE(root.Exists("\\USBDisk\\Music\\a.mp3"));
     EXPECT_FALSE(root.Exists("\\USBDisk\\Music\\outside.mp3")) << "links are left out of the copy";
     EXPECT_TRUE(WaitForLine(*corvina, "got " + number + " w=1 l=1"));
+    EXPECT_FALSE(root.Exists("\\USBDisk\\Photos")) << "the folder's copy, not the demo disk";
 
     auto again = Control().UsbInsert(source.string());
     ASSERT_TRUE(again);
@@ -56,13 +67,34 @@ TEST_F(UsbDisk, InsertCopiesTheFolderAndRemoveTakesItAwayAnnouncingBoth) {
     auto nothing = Control().UsbRemove();
     ASSERT_TRUE(nothing);
     EXPECT_FALSE(nothing->ok);
+}
 
-    auto demo = Control().UsbInsert("");
-    ASSERT_TRUE(demo);
-    EXPECT_TRUE(demo->ok) << demo->message;
-    EXPECT_TRUE(root.Exists("\\USBDisk\\Music\\Road Trip\\03 Coastline.m4a"));
-    EXPECT_TRUE(root.Exists("\\USBDisk\\Photos\\Holiday\\Beach.jpg"));
-    EXPECT_TRUE(root.Exists("\\USBDisk\\Video\\Clips\\Sunrise.mp4"));
+TEST_F(UsbDisk, ARemovedDiskComesBackAsItWent) {
+    ASSERT_TRUE(StartServer({"--no-install", "--no-disk"}));
+    const fs::path source = fs::path(runtime) / "stick";
+    fs::create_directories(source / "Music");
+    std::ofstream(source / "Music" / "a.mp3") << "tune";
+    ASSERT_TRUE(Control().UsbInsert(source.string())->ok);
+
+    // What the programs write between the inserts stays on the disk, and only there.
+    const char* written[] = {"\\USBDisk\\FailList.lst", "\\USBDisk\\Music\\Fail.lst"};
+    for (const char* file : written) {
+        root.WriteFile(file, std::string("written on ") + file);
+        auto removed = Control().UsbRemove();
+        ASSERT_TRUE(removed && removed->ok) << (removed ? removed->message : "");
+        EXPECT_FALSE(root.Exists("\\USBDisk"));
+        auto back = Control().UsbInsert("");
+        ASSERT_TRUE(back && back->ok) << (back ? back->message : "");
+        EXPECT_TRUE(back->message.starts_with("inserted the disk removed before")) << back->message;
+        EXPECT_TRUE(root.Exists("\\USBDisk\\Music\\a.mp3"));
+        EXPECT_FALSE(root.Exists("\\USBDisk\\Photos")) << "not the demo disk";
+    }
+    for (const char* file : written) {
+        const auto text = root.ReadFile(file);
+        ASSERT_TRUE(text) << file;
+        EXPECT_EQ(std::string(text->begin(), text->end()), std::string("written on ") + file);
+    }
+    EXPECT_FALSE(fs::exists(source / "FailList.lst")) << "the user's folder is untouched";
 }
 
 TEST_F(UsbDisk, TheRootsOwnDiskIsSetAsideNeverDeleted) {
@@ -83,6 +115,20 @@ TEST_F(UsbDisk, TheRootsOwnDiskIsSetAsideNeverDeleted) {
     const auto song = root.ReadFile("\\USBDisk\\Mine\\song.mp3");
     ASSERT_TRUE(song);
     EXPECT_EQ(std::string(song->begin(), song->end()), "mine");
+
+    // Removed again, then a copy inserted and removed: the copy takes the place of the disk
+    // removed before, and the user's disk moves on instead of going.
+    ASSERT_TRUE(Control().UsbRemove()->ok);
+    const fs::path source = fs::path(runtime) / "stick";
+    fs::create_directories(source);
+    std::ofstream(source / "copy.mp3") << "copy";
+    ASSERT_TRUE(Control().UsbInsert(source.string())->ok);
+    auto second = Control().UsbRemove();
+    ASSERT_TRUE(second && second->ok);
+    EXPECT_NE(second->message.find(".USBDisk-removed-1"), std::string::npos) << second->message;
+    EXPECT_TRUE(fs::exists(fs::path(root.Host()) / ".USBDisk-removed-1" / "Mine" / "song.mp3"));
+    ASSERT_TRUE(Control().UsbInsert("")->ok);
+    EXPECT_TRUE(root.Exists("\\USBDisk\\copy.mp3")) << "the disk removed last comes back";
 }
 
 // A folder unpacked from an archive made elsewhere can hold names a FAT disk cannot: copied, a
