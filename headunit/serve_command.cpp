@@ -1,5 +1,6 @@
 #include "headunit/serve_command.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,15 @@ void StopOnSignal(int) {
     if (runningServer != nullptr) {
         runningServer->RequestStop();
     }
+}
+
+// A launched program ended: the serve loop reaps it at once, also when the server is idle.
+void WakeOnChild(int) {
+    const int saved = errno;
+    if (runningServer != nullptr) {
+        runningServer->Wake();
+    }
+    errno = saved;
 }
 
 bool Parse(const std::vector<std::string>& arguments, ServeOptions& options, std::string& error) {
@@ -94,12 +104,29 @@ bool Parse(const std::vector<std::string>& arguments, ServeOptions& options, std
     return true;
 }
 
-// A program the server started. Its process handle stays open until the end, so that its process
-// id cannot go to another process meanwhile.
+// A program the server started. Its process handle stays open until it has ended and is reaped,
+// so that its process id cannot go to another process while the server may still signal it.
 struct Launched {
+    std::string line;
     pid_t pid = 0;
     HANDLE process = nullptr;
 };
+
+// Reaps the launched programs that have ended, so that none stays a zombie while the server runs.
+void ReapEnded(std::vector<Launched>& launched) {
+    std::erase_if(launched, [](const Launched& program) {
+        if (WaitForSingleObject(program.process, 0) != WAIT_OBJECT_0) {
+            return false;
+        }
+        DWORD code = 0;
+        GetExitCodeProcess(program.process, &code);
+        std::printf("headunit: %s ended with code %lu\n", program.line.c_str(),
+                    static_cast<unsigned long>(code));
+        std::fflush(stdout);
+        CloseHandle(program.process);
+        return true;
+    });
+}
 
 // Starts a program of the device: its device path, then its command line.
 std::optional<Launched> Launch(const std::string& line) {
@@ -113,7 +140,7 @@ std::optional<Launched> Launch(const std::string& line) {
         return std::nullopt;
     }
     CloseHandle(info.hThread);
-    return Launched{pid_t(info.dwProcessId), info.hProcess};
+    return Launched{line, pid_t(info.dwProcessId), info.hProcess};
 }
 
 } // namespace
@@ -209,6 +236,7 @@ int RunServe(const std::vector<std::string>& arguments) {
     std::signal(SIGINT, StopOnSignal);
     std::signal(SIGTERM, StopOnSignal);
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGCHLD, WakeOnChild);
 
     std::printf("headunit: serving the 800 x 480 screen %s\n",
                 options.headless ? "headless (see it with: headunit screenshot FILE.png)" : "in a window");
@@ -243,6 +271,7 @@ int RunServe(const std::vector<std::string>& arguments) {
     while (!server.Stopping()) {
         server.Turn(frontEnd->PollTimeout());
         frontEnd->Update(server);
+        ReapEnded(launched);
     }
     runningServer = nullptr;
     // The programs it started end with the head unit.

@@ -73,6 +73,10 @@ bool DisplayServer::Listen(std::string& error) {
 
 void DisplayServer::RequestStop() {
     stopping_ = true;
+    Wake();
+}
+
+void DisplayServer::Wake() {
     const uint64_t one = 1;
     if (wake_.Valid()) {
         [[maybe_unused]] auto written = write(wake_.Get(), &one, sizeof one);

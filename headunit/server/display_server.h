@@ -47,6 +47,8 @@ public:
     void Turn(int timeoutMs);
     // Safe from a signal handler: the current or next turn returns and Stopping() answers true.
     void RequestStop();
+    // Safe from a signal handler: the current or next turn returns (a launched program ended).
+    void Wake();
     bool Stopping() const;
 
     // What a person does at the head unit.

@@ -2,6 +2,7 @@
 // and the install step against a running one.
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "headunit_fixture.h"
 #include "shared/headunit_interface.h"
@@ -174,6 +175,40 @@ TEST_F(HeadunitCommand, ServeInstallsTheBuiltPrograms) {
     const auto perms = fs::status(programs / "Veltrix.exe").permissions();
     EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none);
     EXPECT_FALSE(fs::is_symlink(programs / "Veltrix.exe")) << "a copy, not a link";
+}
+
+// Children of a process that have ended and were not reaped.
+std::vector<pid_t> ZombiesOf(pid_t parent) {
+    namespace fs = std::filesystem;
+    std::vector<pid_t> zombies;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string stat = ReadText(entry.path().string() + "/stat");
+        const size_t close = stat.rfind(')'); // the command name may hold anything
+        if (close == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(stat.substr(close + 1));
+        char state = 0;
+        pid_t ppid = 0;
+        fields >> state >> ppid;
+        if (ppid == parent && state == 'Z') {
+            zombies.push_back(pid_t(std::stol(stat)));
+        }
+    }
+    return zombies;
+}
+
+TEST_F(HeadunitCommand, ServeReapsTheProgramsItLaunchedWhenTheyEnd) {
+    // The tag extractor ends at once, without a file to read.
+    ASSERT_TRUE(StartServer({"--launch", "\\Programs\\Veltrix.exe \\missing.m4a"}));
+    EXPECT_TRUE(headunit_testing::WaitUntil([&] {
+        return ReadText(runtime + "/server.out")
+                   .find("headunit: \\Programs\\Veltrix.exe \\missing.m4a ended with code") !=
+               std::string::npos;
+    })) << ReadText(runtime + "/server.out");
+    EXPECT_TRUE(ZombiesOf(server->pid).empty()) << "reaped while the server runs";
+    EXPECT_TRUE(Control().Windows()) << "and the server goes on";
 }
 
 } // namespace
