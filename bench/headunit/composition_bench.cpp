@@ -6,21 +6,21 @@
 #include <cstring>
 #include <vector>
 
-#include "headunit/server/window_table.h"
+#include "platform/window_stack.h"
 
 namespace {
 
-using headunit::WindowRecord;
-using headunit::WindowTable;
 using platform::Rect;
 using platform::Region;
+using platform::StackedWindow;
+using platform::WindowStack;
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 480;
 constexpr uint64_t kFront = 0x200000100;
 
-WindowRecord Layer(uint64_t hwnd, Rect rect, platform::Pixel fill, bool topmost = false) {
-    WindowRecord r;
+StackedWindow Layer(uint64_t hwnd, Rect rect, platform::Pixel fill, bool topmost = false) {
+    StackedWindow r;
     r.hwnd = hwnd;
     r.owner = uint32_t(hwnd >> 32);
     r.rect = rect;
@@ -30,10 +30,10 @@ WindowRecord Layer(uint64_t hwnd, Rect rect, platform::Pixel fill, bool topmost 
     return r;
 }
 
-WindowTable HeadUnitScreen() {
-    WindowTable table(kWidth, kHeight);
+WindowStack HeadUnitScreen() {
+    WindowStack table(kWidth, kHeight);
     table.Create(Layer(0x300000100, {489, 81, 727, 277}, 0xFFFF00));
-    WindowRecord front = Layer(kFront, {0, 0, kWidth, kHeight}, 0x203040);
+    StackedWindow front = Layer(kFront, {0, 0, kWidth, kHeight}, 0x203040);
     front.shape = Region(Rect{0, 0, kWidth, kHeight}).Subtract(Region(Rect{489, 81, 727, 277}));
     table.Create(front);
     table.Create(Layer(0x400000100, {20, 20, 80, 60}, 0x00FF80, true));
@@ -52,7 +52,7 @@ void FullFrameCopy(benchmark::State& state) {
 BENCHMARK(FullFrameCopy);
 
 void FullComposition(benchmark::State& state) {
-    WindowTable table = HeadUnitScreen();
+    WindowStack table = HeadUnitScreen();
     for (auto _ : state) {
         table.DamageAll();
         benchmark::DoNotOptimize(table.Compose());
@@ -61,7 +61,7 @@ void FullComposition(benchmark::State& state) {
 BENCHMARK(FullComposition);
 
 void OneRowComposition(benchmark::State& state) {
-    WindowTable table = HeadUnitScreen();
+    WindowStack table = HeadUnitScreen();
     int row = 0;
     for (auto _ : state) {
         table.SurfaceDamaged(kFront, Region(Rect{0, row, kWidth, row + 1}));

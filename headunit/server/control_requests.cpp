@@ -47,7 +47,7 @@ bool DisplayServer::HandleControl(ClientSession& client, const FrameHeader& head
         } else {
             target = Pen(x, y, action == PenAction::Down);
         }
-        const WindowRecord* hit = target ? windows_.Find(target->hwnd) : nullptr;
+        const StackedWindow* hit = target ? windows_.Find(target->hwnd) : nullptr;
         answer.U8(hit != nullptr ? 1 : 0).U64(hit != nullptr ? hit->hwnd : 0);
         answer.Text(hit != nullptr ? hit->className : std::u16string());
         break;
@@ -145,7 +145,7 @@ bool DisplayServer::HandleControl(ClientSession& client, const FrameHeader& head
         const auto& windows = windows_.TopFirst();
         size_t count = 0;
         size_t bytes = 64;
-        for (const WindowRecord& w : windows) {
+        for (const StackedWindow& w : windows) {
             const size_t entry = 8 + 4 + 2 * std::min(w.className.size(), kListedUnits) + 4 +
                                  2 * std::min(w.title.size(), kListedUnits) + 4 + 4 + 16 + 3;
             if (bytes + entry > kMaxFrameBytes) {
@@ -156,7 +156,7 @@ bool DisplayServer::HandleControl(ClientSession& client, const FrameHeader& head
         }
         answer.U32(uint32_t(count));
         for (size_t i = 0; i < count; ++i) {
-            const WindowRecord& w = windows[i];
+            const StackedWindow& w = windows[i];
             const ClientSession* owner = ProgramByTag(w.owner);
             answer.U64(w.hwnd).Text(w.className.substr(0, kListedUnits));
             answer.Text(w.title.substr(0, kListedUnits));
@@ -186,7 +186,7 @@ bool DisplayServer::HandleControl(ClientSession& client, const FrameHeader& head
                        "and messages from WM_USER (1024) on can be posted");
             break;
         }
-        const WindowRecord* target = windows_.FindWindow(className, std::nullopt);
+        const StackedWindow* target = windows_.FindWindow(className, std::nullopt);
         if (target == nullptr) {
             Status(answer, false, "no window of class " + platform::Utf16ToUtf8(className));
             break;

@@ -286,7 +286,7 @@ bool DisplayServer::HandleHello(ClientSession& client, uint32_t request, std::sp
 bool DisplayServer::HandleTopLevel(ClientSession& client, Frame type, std::span<const uint8_t> body,
                                    std::vector<UniqueFd>& fds) {
     FrameReader reader(body);
-    WindowRecord record;
+    StackedWindow record;
     record.hwnd = reader.U64();
     record.owner = client.Tag();
     record.className = reader.Text();
@@ -310,8 +310,9 @@ bool DisplayServer::HandleTopLevel(ClientSession& client, Frame type, std::span<
     }
     if (type == Frame::TopLevelCreated) {
         const auto& all = windows_.TopFirst();
-        const auto own = std::count_if(all.begin(), all.end(),
-                                       [&](const WindowRecord& w) { return w.owner == client.Tag(); });
+        const auto own = std::count_if(all.begin(), all.end(), [&](const StackedWindow& w) {
+            return w.owner == client.Tag();
+        });
         if (size_t(own) >= kMaxWindowsPerClient) {
             refusal_ = "more than " + std::to_string(kMaxWindowsPerClient) + " windows";
             return false;
@@ -359,7 +360,7 @@ bool DisplayServer::Handle(ClientSession& client, const FrameHeader& header,
         if (!program || !reader.Done()) {
             return false;
         }
-        const WindowRecord* before = windows_.Find(hwnd);
+        const StackedWindow* before = windows_.Find(hwnd);
         const bool wasTopmost = before != nullptr && before->topmost;
         ClientSession* owner = before != nullptr && before->owner != client.Tag()
                                    ? ProgramByTag(before->owner)
@@ -367,7 +368,7 @@ bool DisplayServer::Handle(ClientSession& client, const FrameHeader& header,
         // Another program's window moves only when its owner can be told.
         const bool known = (owner == nullptr || owner->TakesFromOthers(false)) &&
                            windows_.Restack(hwnd, insertAfter);
-        const WindowRecord* after = windows_.Find(hwnd);
+        const StackedWindow* after = windows_.Find(hwnd);
         if (known && owner != nullptr && after != nullptr && after->topmost != wasTopmost) {
             // The owner keeps its window's style in step with the band.
             FrameWriter restacked(Frame::DeliverRestacked);
@@ -387,9 +388,9 @@ bool DisplayServer::Handle(ClientSession& client, const FrameHeader& header,
         if (!reader.Done()) {
             return false;
         }
-        const WindowRecord* found = windows_.FindWindow(
-            hasClass ? std::optional(className) : std::nullopt,
-            hasTitle ? std::optional(title) : std::nullopt, client.Tag());
+        const StackedWindow* found =
+            windows_.FindWindow(hasClass ? std::optional(className) : std::nullopt,
+                                hasTitle ? std::optional(title) : std::nullopt, client.Tag());
         FrameWriter answer(Frame::Reply);
         answer.U64(found != nullptr ? found->hwnd : 0);
         Reply(client, header.request, answer);
@@ -400,7 +401,7 @@ bool DisplayServer::Handle(ClientSession& client, const FrameHeader& header,
         if (!reader.Done()) {
             return false;
         }
-        const WindowRecord* found = windows_.Find(hwnd);
+        const StackedWindow* found = windows_.Find(hwnd);
         FrameWriter answer(Frame::Reply);
         answer.U8(found != nullptr ? 1 : 0).U8(found != nullptr && found->visible ? 1 : 0);
         Reply(client, header.request, answer);
@@ -412,7 +413,7 @@ bool DisplayServer::Handle(ClientSession& client, const FrameHeader& header,
         if (!reader.Done()) {
             return false;
         }
-        const WindowRecord* found = windows_.Find(hwnd);
+        const StackedWindow* found = windows_.Find(hwnd);
         ClientSession* ownerClient =
             found != nullptr && found->owner != client.Tag() ? ProgramByTag(found->owner) : nullptr;
         FrameWriter answer(Frame::Reply);
@@ -455,7 +456,7 @@ bool DisplayServer::Handle(ClientSession& client, const FrameHeader& header,
         }
         // A socket pair between the caller and the window's program: sends and their answers go
         // straight through, read by the window's own thread.
-        const WindowRecord* window = windows_.Find(hwnd);
+        const StackedWindow* window = windows_.Find(hwnd);
         ClientSession* owner = window != nullptr ? ProgramByTag(window->owner) : nullptr;
         int pair[2];
         FrameWriter answer(Frame::Reply);
@@ -554,7 +555,7 @@ PostStatus DisplayServer::PostTo(uint64_t hwnd, uint32_t message, uint64_t wPara
     if (platform::CarriesPointer(message)) {
         return PostStatus::Refused;
     }
-    const WindowRecord* target = windows_.Find(hwnd);
+    const StackedWindow* target = windows_.Find(hwnd);
     ClientSession* owner = target != nullptr ? ProgramByTag(target->owner) : nullptr;
     if (owner == nullptr) {
         return PostStatus::NoWindow;
@@ -573,7 +574,7 @@ PostStatus DisplayServer::PostTo(uint64_t hwnd, uint32_t message, uint64_t wPara
 }
 
 bool DisplayServer::PostToCorvina(const char16_t* registeredName, uint32_t wParam, int64_t lParam) {
-    const WindowRecord* corvina = windows_.FindWindow(std::u16string(CLASS_CORVINA), std::nullopt);
+    const StackedWindow* corvina = windows_.FindWindow(std::u16string(CLASS_CORVINA), std::nullopt);
     if (corvina == nullptr) {
         return false;
     }

@@ -18,10 +18,16 @@
 #include "headunit/server/power_cycle.h"
 #include "headunit/server/registered_messages.h"
 #include "headunit/server/usb_disk.h"
-#include "headunit/server/window_table.h"
 #include "platform/display_protocol.h"
+#include "platform/window_stack.h"
 
 namespace headunit {
+
+using platform::PenTarget;
+using platform::Rect;
+using platform::Region;
+using platform::StackedWindow;
+using platform::WindowStack;
 
 // Connections the server keeps at once (programs, control commands, and connections that have
 // not yet greeted); beyond it a new connection is refused at once.
@@ -109,7 +115,7 @@ private:
     uint32_t nextClientId_ = 1;
     uint32_t nextTag_ = 2;
 
-    WindowTable windows_;
+    WindowStack windows_;
     RegisteredMessages registered_;
     McuService mcu_;
     UsbDisk usb_;

@@ -1,7 +1,5 @@
 #include "standalone_display.h"
 
-#include <algorithm>
-
 #include "connected/connected_display.h"
 #include "window_manager.h"
 
@@ -12,6 +10,27 @@ namespace {
 std::unique_ptr<DisplayBackend>& Installed() {
     static std::unique_ptr<DisplayBackend> display;
     return display;
+}
+
+uint64_t Value(HWND hwnd) {
+    return uint64_t(reinterpret_cast<uintptr_t>(hwnd));
+}
+HWND Handle(uint64_t value) {
+    return reinterpret_cast<HWND>(uintptr_t(value));
+}
+
+StackedWindow Stacked(const TopLevelInfo& info, std::shared_ptr<Surface> surface) {
+    StackedWindow window;
+    window.hwnd = Value(info.hwnd);
+    window.owner = 1;
+    window.className = info.className;
+    window.title = info.title;
+    window.rect = info.rect;
+    window.visible = info.visible;
+    window.topmost = info.topmost;
+    window.shape = info.shape;
+    window.surface = std::move(surface);
+    return window;
 }
 
 } // namespace
@@ -36,104 +55,36 @@ DisplayBackend& Display() {
 
 void InstallDisplay(std::unique_ptr<DisplayBackend> display) { Installed() = std::move(display); }
 
-StandaloneDisplay::StandaloneDisplay() : compositor_(kWidth, kHeight) { compositor_.DamageAll(); }
+StandaloneDisplay::StandaloneDisplay() : stack_(kWidth, kHeight) {}
 
 std::shared_ptr<Surface> StandaloneDisplay::AllocateSurface(HWND, int width, int height) {
     return std::make_shared<Surface>(width, height);
 }
 
-std::vector<StandaloneDisplay::Entry>::iterator StandaloneDisplay::FindEntry(HWND hwnd) {
-    return std::find_if(entries_.begin(), entries_.end(),
-                        [&](const Entry& e) { return e.info.hwnd == hwnd; });
-}
-
-void StandaloneDisplay::DamageEntry(const Entry& entry) {
-    compositor_.Damage(Region(entry.info.rect));
-}
-
-void StandaloneDisplay::InsertAtTop(Entry entry) {
-    auto at = entries_.begin();
-    if (!entry.info.topmost) {
-        at = std::find_if(entries_.begin(), entries_.end(),
-                          [](const Entry& e) { return !e.info.topmost; });
-    }
-    DamageEntry(entry);
-    entries_.insert(at, std::move(entry));
-}
-
 void StandaloneDisplay::TopLevelCreated(const TopLevelInfo& info, std::shared_ptr<Surface> surface) {
     std::lock_guard lock(mutex_);
-    InsertAtTop(Entry{info, std::move(surface)});
+    stack_.Create(Stacked(info, std::move(surface)));
 }
 
 void StandaloneDisplay::TopLevelChanged(const TopLevelInfo& info, std::shared_ptr<Surface> surface) {
     std::lock_guard lock(mutex_);
-    auto it = FindEntry(info.hwnd);
-    if (it == entries_.end()) {
-        return;
-    }
-    DamageEntry(*it);
-    const bool bandChanged = it->info.topmost != info.topmost;
-    it->info = info;
-    if (surface) {
-        it->surface = std::move(surface);
-    }
-    DamageEntry(*it);
-    if (bandChanged) {
-        Entry moved = std::move(*it);
-        entries_.erase(it);
-        InsertAtTop(std::move(moved));
-    }
+    const bool newSurface = surface != nullptr;
+    stack_.Change(Stacked(info, std::move(surface)), newSurface);
 }
 
 void StandaloneDisplay::TopLevelDestroyed(HWND hwnd) {
     std::lock_guard lock(mutex_);
-    auto it = FindEntry(hwnd);
-    if (it == entries_.end()) {
-        return;
-    }
-    DamageEntry(*it);
-    entries_.erase(it);
-    if (penCapture_ == hwnd) {
-        penCapture_ = nullptr;
-    }
+    stack_.Destroy(Value(hwnd));
 }
 
 bool StandaloneDisplay::Restack(HWND hwnd, HWND insertAfter) {
     std::lock_guard lock(mutex_);
-    auto it = FindEntry(hwnd);
-    if (it == entries_.end()) {
-        return false;
-    }
-    Entry moved = std::move(*it);
-    entries_.erase(it);
-    if (insertAfter == HWND_TOPMOST) {
-        moved.info.topmost = true;
-    } else if (insertAfter == HWND_NOTOPMOST || insertAfter == HWND_BOTTOM) {
-        moved.info.topmost = false;
-    }
-    if (insertAfter == HWND_BOTTOM) {
-        DamageEntry(moved);
-        entries_.push_back(std::move(moved));
-        return true;
-    }
-    auto below = FindEntry(insertAfter);
-    if (below != entries_.end() && below->info.topmost == moved.info.topmost) {
-        DamageEntry(moved);
-        entries_.insert(below + 1, std::move(moved));
-        return true;
-    }
-    InsertAtTop(std::move(moved));
-    return true;
+    return stack_.Restack(Value(hwnd), Value(insertAfter));
 }
 
 void StandaloneDisplay::SurfaceDamaged(HWND hwnd, const Region& area) {
     std::lock_guard lock(mutex_);
-    auto it = FindEntry(hwnd);
-    if (it == entries_.end() || !it->info.visible) {
-        return;
-    }
-    compositor_.Damage(area.Offset(it->info.rect.left, it->info.rect.top).Intersect(it->info.rect));
+    stack_.SurfaceDamaged(Value(hwnd), area);
 }
 
 UINT StandaloneDisplay::RegisterMessage(std::u16string_view name) {
@@ -151,62 +102,43 @@ UINT StandaloneDisplay::RegisterMessage(std::u16string_view name) {
 
 void StandaloneDisplay::CapturePen(HWND topLevel) {
     std::lock_guard lock(mutex_);
-    penCapture_ = topLevel;
+    stack_.SetCapture(Value(topLevel));
 }
 
 void StandaloneDisplay::ReleasePen() {
     std::lock_guard lock(mutex_);
-    penCapture_ = nullptr;
+    stack_.ReleaseCapture(1);
 }
 
 Surface StandaloneDisplay::Screen() {
     std::lock_guard lock(mutex_);
-    std::vector<CompositorLayer> layers;
-    layers.reserve(entries_.size());
-    for (const Entry& e : entries_) {
-        layers.push_back(CompositorLayer{e.info.rect, e.info.visible,
-                                         e.info.shape ? &*e.info.shape : nullptr, e.surface});
-    }
-    compositor_.Compose(layers);
-    return compositor_.Screen();
+    stack_.Compose();
+    return stack_.Screen();
 }
 
 void StandaloneDisplay::Pen(int x, int y, bool down) {
-    HWND target = nullptr;
-    Rect rect;
+    std::optional<PenTarget> target;
     {
         std::lock_guard lock(mutex_);
-        auto it = penCapture_ != nullptr ? FindEntry(penCapture_) : entries_.end();
-        if (it == entries_.end()) {
-            it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
-                const CompositorLayer layer{e.info.rect, e.info.visible,
-                                            e.info.shape ? &*e.info.shape : nullptr, nullptr};
-                return Compositor::Coverage(layer).Contains(x, y);
-            });
-        }
-        if (it == entries_.end()) {
-            return;
-        }
-        target = it->info.hwnd;
-        rect = it->info.rect;
+        target = stack_.PenTargetAt(x, y);
     }
-    DeliverPen(target, x - rect.left, y - rect.top, down);
+    if (target) {
+        DeliverPen(Handle(target->hwnd), target->x, target->y, down);
+    }
 }
 
 std::vector<HWND> StandaloneDisplay::ZOrder() {
     std::lock_guard lock(mutex_);
     std::vector<HWND> order;
-    for (const Entry& e : entries_) {
-        order.push_back(e.info.hwnd);
+    for (const StackedWindow& window : stack_.TopFirst()) {
+        order.push_back(Handle(window.hwnd));
     }
     return order;
 }
 
 void StandaloneDisplay::Reset() {
     std::lock_guard lock(mutex_);
-    entries_.clear();
-    penCapture_ = nullptr;
-    compositor_.DamageAll();
+    stack_.Clear();
 }
 
 } // namespace platform::ui

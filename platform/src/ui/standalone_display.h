@@ -1,5 +1,5 @@
-// The display of a process that runs without a display server: its own top-level windows in
-// z-order, composed into a local 800 x 480 screen; posts, sends and searches reach only this
+// The display of a process that runs without a display server: its own top-level windows on a
+// window stack, composed into a local 800 x 480 screen; posts, sends and searches reach only this
 // process.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "display_backend.h"
-#include "platform/compositor.h"
+#include "platform/window_stack.h"
 
 namespace platform::ui {
 
@@ -53,19 +53,8 @@ public:
     void Reset();
 
 private:
-    struct Entry {
-        TopLevelInfo info;
-        std::shared_ptr<Surface> surface;
-    };
-    std::vector<Entry>::iterator FindEntry(HWND hwnd);
-    void DamageEntry(const Entry& entry);
-    // Inserts at the top of its band.
-    void InsertAtTop(Entry entry);
-
     std::mutex mutex_;
-    std::vector<Entry> entries_; // topmost first
-    Compositor compositor_;
-    HWND penCapture_ = nullptr;
+    WindowStack stack_; // this process's windows, all of owner ProcessTag()
     std::unordered_map<std::u16string, UINT> messages_;
     UINT nextMessage_ = 0xC000;
 };

@@ -1,20 +1,20 @@
-// The server's window table in one process: bands and z-order, pen targets through shapes and
-// capture, and the damage that each change leaves for composition.
+// The window stack that the standalone display and the display server share: bands and z-order,
+// pen targets through shapes and capture, and the damage that each change leaves for composition.
 #include <gtest/gtest.h>
 
-#include "headunit/server/window_table.h"
+#include "platform/window_stack.h"
 
 namespace {
 
-using headunit::WindowRecord;
-using headunit::WindowTable;
 using platform::MakePixel;
 using platform::Rect;
 using platform::Region;
+using platform::StackedWindow;
 using platform::Surface;
+using platform::WindowStack;
 
-WindowRecord Window(uint64_t hwnd, Rect rect, platform::Pixel fill, bool topmost = false) {
-    WindowRecord r;
+StackedWindow Window(uint64_t hwnd, Rect rect, platform::Pixel fill, bool topmost = false) {
+    StackedWindow r;
     r.hwnd = hwnd;
     r.owner = uint32_t(hwnd >> 32);
     r.className = std::u16string(1, u'W');
@@ -25,7 +25,7 @@ WindowRecord Window(uint64_t hwnd, Rect rect, platform::Pixel fill, bool topmost
     return r;
 }
 
-std::vector<uint64_t> Order(const WindowTable& table) {
+std::vector<uint64_t> Order(const WindowStack& table) {
     std::vector<uint64_t> order;
     for (const auto& r : table.TopFirst()) {
         order.push_back(r.hwnd);
@@ -37,8 +37,8 @@ constexpr uint64_t kA = 0x200000100;
 constexpr uint64_t kB = 0x300000100;
 constexpr uint64_t kC = 0x400000100;
 
-TEST(WindowTable, NewWindowsGoOnTopOfTheirBandAndRestackFollowsTheBands) {
-    WindowTable table(800, 480);
+TEST(WindowStack, NewWindowsGoOnTopOfTheirBandAndRestackFollowsTheBands) {
+    WindowStack table(800, 480);
     ASSERT_TRUE(table.Create(Window(kA, {0, 0, 10, 10}, 1, true)));
     ASSERT_TRUE(table.Create(Window(kB, {0, 0, 10, 10}, 2)));
     ASSERT_TRUE(table.Create(Window(kC, {0, 0, 10, 10}, 3)));
@@ -52,24 +52,24 @@ TEST(WindowTable, NewWindowsGoOnTopOfTheirBandAndRestackFollowsTheBands) {
         std::vector<uint64_t> order;
     };
     const Case cases[] = {
-        {"to the top of the normal band", kB, WindowTable::kTop, {kA, kB, kC}},
-        {"to the bottom", kB, WindowTable::kBottom, {kA, kC, kB}},
+        {"to the top of the normal band", kB, WindowStack::kTop, {kA, kB, kC}},
+        {"to the bottom", kB, WindowStack::kBottom, {kA, kC, kB}},
         {"below a window of its band", kC, kB, {kA, kB, kC}},
-        {"into the topmost band", kC, WindowTable::kTopmost, {kC, kA, kB}},
-        {"out of it, to the top of the normal band", kA, WindowTable::kNoTopmost, {kC, kA, kB}},
+        {"into the topmost band", kC, WindowStack::kTopmost, {kC, kA, kB}},
+        {"out of it, to the top of the normal band", kA, WindowStack::kNoTopmost, {kC, kA, kB}},
         {"below a window of the other band: the top of its own", kB, kC, {kC, kB, kA}},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(table.Restack(c.hwnd, c.insertAfter)) << c.what;
         EXPECT_EQ(Order(table), c.order) << c.what;
     }
-    EXPECT_FALSE(table.Restack(0x500000100, WindowTable::kTop)) << "an unknown window";
+    EXPECT_FALSE(table.Restack(0x500000100, WindowStack::kTop)) << "an unknown window";
 }
 
-TEST(WindowTable, PenGoesThroughOpeningsAndToTheCapture) {
-    WindowTable table(800, 480);
+TEST(WindowStack, PenGoesThroughOpeningsAndToTheCapture) {
+    WindowStack table(800, 480);
     table.Create(Window(kA, {489, 81, 727, 277}, MakePixel(200, 200, 0)));
-    WindowRecord front = Window(kB, {0, 0, 800, 480}, MakePixel(0, 0, 90));
+    StackedWindow front = Window(kB, {0, 0, 800, 480}, MakePixel(0, 0, 90));
     front.shape = Region(Rect{0, 0, 800, 480}).Subtract(Region(Rect{489, 81, 727, 277}));
     table.Create(front);
 
@@ -97,8 +97,8 @@ TEST(WindowTable, PenGoesThroughOpeningsAndToTheCapture) {
     EXPECT_FALSE(table.PenTargetAt(600, 150)) << "a hidden window is not hit";
 }
 
-TEST(WindowTable, ChangesDamageWhatTheyShowOrUncover) {
-    WindowTable table(800, 480);
+TEST(WindowStack, ChangesDamageWhatTheyShowOrUncover) {
+    WindowStack table(800, 480);
     table.Create(Window(kA, {100, 100, 200, 200}, 1));
     table.Compose();
     ASSERT_TRUE(table.PendingDamage().Empty());
@@ -107,7 +107,7 @@ TEST(WindowTable, ChangesDamageWhatTheyShowOrUncover) {
     EXPECT_EQ(table.PendingDamage(), Region(Rect{100, 110, 200, 111})) << "one row of the window";
     EXPECT_EQ(table.Compose(), Region(Rect{100, 110, 200, 111}));
 
-    WindowRecord moved = *table.Find(kA);
+    StackedWindow moved = *table.Find(kA);
     moved.rect = {300, 100, 400, 200};
     table.Change(moved, false);
     EXPECT_EQ(table.PendingDamage(),
