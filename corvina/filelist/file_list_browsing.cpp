@@ -167,7 +167,8 @@ void FileListWindow::OnDwellTimer() {
 
 void FileListWindow::StartDwell(UINT delay) {
     const MediaEntry* entry = current->EntryAt(current->selected);
-    if (entry == NULL || !entry->isFile) {
+    // Without a window there is nothing to time the hand-off with.
+    if (entry == NULL || !entry->isFile || hwnd == NULL) {
         return;
     }
     CopyPath(pendingFile, entry->path);
@@ -188,7 +189,9 @@ BOOL FileListWindow::ShowKind(int kindIndex) {
             current->SetCurrentFile(last);
             // A file outside the root cannot be revealed; it is handed off all the same.
             current->RevealCurrentFile(FALSE);
-            SetTimer(hwnd, TIMER_RESTORE, RESTORE_DELAY, NULL);
+            if (hwnd != NULL) {
+                SetTimer(hwnd, TIMER_RESTORE, RESTORE_DELAY, NULL);
+            }
         }
     }
     Refresh();
