@@ -4,15 +4,19 @@
 #     raw ping-pong over a Unix socket pair with packets of the same sizes;
 #   - a full-screen composition after a one-row change, against a full composition and a plain
 #     copy of one 800 x 480 frame.
-# Fails when the round trip reaches 3 x the ping-pong or a one-row update 1/5 of a full
-# composition.
+#   - a flood: a program posting as fast as it can to another that handles its messages
+#     normally, against the same flood between two threads of one process (headunit_flood_bench
+#     prints its own table).
+# Fails when the round trip reaches 3 x the ping-pong, a one-row update 1/5 of a full
+# composition, or when the flood has the server drop a program.
 # Usage: bench/headunit/run.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build="${1:-build}"
 round_trip="$build/bench/headunit/headunit_round_trip_bench"
 composition="$build/bench/headunit/headunit_composition_bench"
-for bench in "$round_trip" "$composition"; do
+flood="$build/bench/headunit/headunit_flood_bench"
+for bench in "$round_trip" "$composition" "$flood"; do
     [ -x "$bench" ] || { echo "run.sh: build $bench first" >&2; exit 2; }
 done
 
@@ -26,7 +30,8 @@ trap 'rm -rf "$work"' EXIT
 "$composition" --benchmark_repetitions=30 --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true --benchmark_format=json >"$work/composition.json"
 
-python3 - "$work/round_trip.json" "$work/composition.json" <<'PY'
+summary=0
+python3 - "$work/round_trip.json" "$work/composition.json" <<'PY' || summary=1
 import json, sys
 def load(path):
     return {b["name"]: b for b in json.load(open(path))["benchmarks"]}
@@ -55,3 +60,7 @@ if row >= full / 5:
     failed = True
 sys.exit(1 if failed else 0)
 PY
+
+echo
+"$flood" 5 2 || { echo "FAIL: the flood had the server drop a program, or a run failed" >&2; exit 1; }
+exit "$summary"
