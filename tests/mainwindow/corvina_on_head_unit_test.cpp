@@ -5,7 +5,10 @@
 
 #include <signal.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <thread>
 #include <sstream>
 
 #include "headunit_fixture.h"
@@ -196,5 +199,45 @@ TEST_F(CorvinaOnHeadUnitTest, ClosingAsksEverySiblingToCloseAndEndsWithTheMutexR
     kill(next->pid, SIGTERM);
     WaitExit(*next);
 }
+
+// Setting 2 of the device settings keeps the selected row's name still: Corvina hands its settings
+// to the list rows.
+class RowScrollingTest : public CorvinaOnHeadUnitTest, public testing::WithParamInterface<int> {};
+
+TEST_P(RowScrollingTest, SettingTwoDecidesWhetherTheSelectedNameScrolls) {
+    const int setting2 = GetParam();
+    root.WriteFile("\\Programs\\Setting.dat", std::string{1, 2, char(setting2)});
+    std::filesystem::remove_all(root.HostOf("\\USBDisk"));
+    root.MakeDir("\\USBDisk\\A folder whose name is far too long for one row of the list");
+    ASSERT_TRUE(StartServer({"--launch", "\\Programs\\Corvina.exe"}))
+        << ReadText(runtime + "/server.out");
+    ASSERT_TRUE(CorvinaReady()) << ReadText(runtime + "/server.out");
+    Control().Pen(kButtonX, kAudioY, PenAction::Tap);
+    ASSERT_TRUE(WaitForWindow(u"CORVINA", [](const WindowRow& row) { return row.shaped; }));
+
+    // The first row of the list (the folder, selected) and its name's place on the screen.
+    auto nameField = [&]() {
+        std::vector<platform::Pixel> pixels;
+        if (auto screen = Control().Screenshot()) {
+            for (int y = 146; y < 174; ++y) {
+                for (int x = 194; x < 484; ++x) {
+                    pixels.push_back(screen->At(x, y));
+                }
+            }
+        }
+        return pixels;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return !nameField().empty(); }));
+    const auto first = nameField();
+    // The name moves every half second while it scrolls; two seconds see it move several times.
+    bool moved = false;
+    for (int i = 0; i < 40 && !moved; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        moved = nameField() != first;
+    }
+    EXPECT_EQ(moved, setting2 == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Setting2, RowScrollingTest, testing::Values(0, 1));
 
 } // namespace
