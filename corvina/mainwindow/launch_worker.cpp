@@ -72,10 +72,20 @@ DWORD WINAPI MainWindow::LaunchWorker(LPVOID mainWindow) {
         wsprintfW(commandLine, CMDLINE_VIEWER_FORMAT, window->viewerArgument);
         break;
     }
-    StartSibling(window->moduleDirectory, program->program, commandLine);
+    if (!StartSibling(window->moduleDirectory, program->program, commandLine)) {
+        return 1;
+    }
 
-    Sleep(program->pauseAfterStart);
-    HWND started = FindSiblingWindow(program->windowClass);
+    // The window is looked for after the pause, as the sibling programs expect. A program that is
+    // slower to show it would otherwise stay behind Corvina's topmost window (the settings program
+    // above all, which only comes to the front through this step), so the worker looks again after
+    // each further pause, for a bounded time.
+    HWND started = NULL;
+    for (DWORD waited = 0; started == NULL && waited < LAUNCH_WINDOW_PATIENCE;
+         waited += program->pauseAfterStart) {
+        Sleep(program->pauseAfterStart);
+        started = FindSiblingWindow(program->windowClass);
+    }
     if (started == NULL) {
         return 1;
     }

@@ -63,6 +63,8 @@ inline constexpr int AUX_CLOSE_WAIT_ROUNDS = 20;
 inline constexpr DWORD AUX_CLOSE_WAIT_PAUSE = 500;
 // A launch worker looks again this often while the previous instance of its program runs.
 inline constexpr DWORD LAUNCH_POLL_PERIOD = 500;
+// How long a launch worker looks for the window of the program it started.
+inline constexpr DWORD LAUNCH_WINDOW_PATIENCE = 5000;
 
 class MainWindow : public WindowBase {
 public:

@@ -113,7 +113,9 @@ TEST_F(LaunchingTest, TheSettingsProgramGoesOnTopAndCorvinaStepsAside) {
     Report(MCU_PARAM_SETTINGS_ARGUMENT, 7);
     Tap(105, 375);
     ASSERT_TRUE(AwaitStart("Quenmar.exe N 7"));
-    // The program's window comes up during the worker's pause.
+    // The program is slow: its window comes up only after several of the worker's pauses.
+    Settle(1000);
+    EXPECT_TRUE(IsWindowVisible(window->hwnd));
     HWND settings = MakeSibling(CLASS_SETTINGS);
     ASSERT_TRUE(AwaitWorker());
     EXPECT_FALSE(IsWindowVisible(window->hwnd));
