@@ -19,6 +19,7 @@
 #include "platform/device_root.h"
 #include "platform/display_socket.h"
 #include "platform/runtime_dir.h"
+#include "platform/temporary_folder.h"
 #include "platform/unicode.h"
 
 namespace headunit {
@@ -143,6 +144,137 @@ std::optional<Launched> Launch(const std::string& line) {
     return Launched{line, pid_t(info.dwProcessId), info.hProcess};
 }
 
+// The device root: the one given, or a fresh one (with the demo disk unless another disk is
+// chosen) that goes with `fresh` on every way out of the server. Nothing, said why, when it is no
+// folder.
+std::optional<std::string> PrepareRoot(ServeOptions& options,
+                                       std::optional<platform::TemporaryFolder>& fresh) {
+    if (options.root.empty()) {
+        fresh = platform::TemporaryFolder::Make("headunit-root");
+        if (!fresh) {
+            std::fprintf(stderr,
+                         "headunit serve: cannot make a device root in the temporary folder\n");
+            return std::nullopt;
+        }
+        options.root = fresh->Path();
+        if (!options.noDisk && options.disk.empty()) {
+            options.demoDisk = true;
+        }
+    }
+    std::error_code fsError;
+    fs::create_directories(options.root, fsError);
+    const std::string root = fs::weakly_canonical(options.root, fsError).string();
+    if (!fs::is_directory(root, fsError)) {
+        std::fprintf(stderr, "headunit serve: the device root %s is not a folder\n", root.c_str());
+        return std::nullopt;
+    }
+    // The folders the programs write into.
+    for (const char* folder : {"Windows", "Temp", "Programs"}) {
+        fs::create_directories(fs::path(root) / folder, fsError);
+    }
+    return root;
+}
+
+std::unique_ptr<FrontEnd> OpenFrontEnd(bool headless) {
+    if (headless) {
+        return std::make_unique<HeadlessFrontEnd>();
+    }
+    std::string error;
+    auto frontEnd = SdlFrontEnd::Open(error);
+    if (!frontEnd) {
+        std::fprintf(stderr, "headunit serve: %s; use --headless without a display\n",
+                     error.c_str());
+    }
+    return frontEnd;
+}
+
+// Inserts the disk the options ask for; what the banner says of the disk, or nothing when the
+// insert failed (said why).
+std::optional<std::string> InsertFirstDisk(DisplayServer& server, const ServeOptions& options,
+                                           const std::string& root) {
+    if (options.demoDisk || !options.disk.empty()) {
+        const UsbResult inserted = server.InsertUsb(options.disk);
+        for (const std::string& note : inserted.notes) {
+            std::fprintf(stderr, "headunit serve: %s\n", note.c_str());
+        }
+        if (!inserted.ok) {
+            std::fprintf(stderr, "headunit serve: %s\n", inserted.message.c_str());
+            return std::nullopt;
+        }
+        return inserted.message;
+    }
+    return UsbDisk(root).Present() ? "the root's own USBDisk folder" : "none";
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string joined;
+    for (const auto& name : names) {
+        joined += (joined.empty() ? "" : ", ") + name;
+    }
+    return joined;
+}
+
+struct Banner {
+    bool headless = false;
+    std::string socket;
+    std::string root;
+    bool freshRoot = false;
+    std::string disk;
+    std::string runtime;
+};
+
+void PrintBanner(const Banner& b, const InstallReport& installed) {
+    std::printf("headunit: serving the 800 x 480 screen %s\n",
+                b.headless ? "headless (see it with: headunit screenshot FILE.png)"
+                           : "in a window");
+    std::printf("  socket       %s\n", b.socket.c_str());
+    std::printf("  device root  %s%s\n", b.root.c_str(), b.freshRoot ? " (made for this run)" : "");
+    std::printf("  USB disk     %s\n", b.disk.c_str());
+    const std::string names = Joined(installed.installed);
+    std::printf("  programs     %s in \\Programs\n", names.empty() ? "none" : names.c_str());
+    if (!installed.missing.empty()) {
+        std::printf("  not built    %s\n", Joined(installed.missing).c_str());
+    }
+    std::printf("Programs and the headunit command reach this head unit with:\n");
+    std::printf("  export HEADUNIT_RUNTIME=%s HEADUNIT_ROOT=%s\n", b.runtime.c_str(),
+                b.root.c_str());
+    std::fflush(stdout);
+}
+
+// From here a stop signal ends the serve loop, which then tidies up, and a launched program's end
+// wakes it.
+void CatchSignals(DisplayServer& server) {
+    runningServer = &server;
+    std::signal(SIGINT, StopOnSignal);
+    std::signal(SIGTERM, StopOnSignal);
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGCHLD, WakeOnChild);
+}
+
+// Starts the programs asked for and serves until a signal or the window stops the server; the
+// programs still running then end with the head unit.
+void ServeUntilStopped(DisplayServer& server, FrontEnd& frontEnd,
+                       const std::vector<std::string>& launches) {
+    std::vector<Launched> launched;
+    for (const std::string& line : launches) {
+        if (auto program = Launch(line)) {
+            launched.push_back(*program);
+        } else {
+            std::fprintf(stderr, "headunit serve: cannot start %s\n", line.c_str());
+        }
+    }
+    while (!server.Stopping()) {
+        server.Turn(frontEnd.PollTimeout());
+        frontEnd.Update(server);
+        ReapEnded(launched);
+    }
+    runningServer = nullptr;
+    for (const Launched& program : launched) {
+        kill(program.pid, SIGTERM);
+        CloseHandle(program.process);
+    }
+}
+
 } // namespace
 
 int RunServe(const std::vector<std::string>& arguments) {
@@ -158,132 +290,46 @@ int RunServe(const std::vector<std::string>& arguments) {
     }
     const auto runtime = platform::RuntimeDirectory();
     if (!runtime) {
-        std::fprintf(stderr, "headunit serve: the runtime folder %s is not a private folder of this user\n",
+        std::fprintf(stderr,
+                     "headunit serve: the runtime folder %s is not a private folder of this user\n",
                      options.runtime.empty() ? "(default)" : options.runtime.c_str());
         return 1;
     }
 
-    // A fresh root unless one is given; the fresh one goes when the server ends.
-    bool freshRoot = false;
-    std::error_code fsError;
-    if (options.root.empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/headunit-root-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::fprintf(stderr, "headunit serve: cannot make a device root in %s\n", pattern.c_str());
-            return 1;
-        }
-        options.root = pattern;
-        freshRoot = true;
-        if (!options.noDisk && options.disk.empty()) {
-            options.demoDisk = true;
-        }
-    }
-    fs::create_directories(options.root, fsError);
-    const std::string root = fs::weakly_canonical(options.root, fsError).string();
-    if (!fs::is_directory(root, fsError)) {
-        std::fprintf(stderr, "headunit serve: the device root %s is not a folder\n", root.c_str());
+    // Declared first, so that it goes last: after the server and the front end, on every return.
+    std::optional<platform::TemporaryFolder> freshRoot;
+    const auto root = PrepareRoot(options, freshRoot);
+    if (!root) {
         return 1;
     }
-    // The folders the programs write into.
-    for (const char* folder : {"Windows", "Temp", "Programs"}) {
-        fs::create_directories(fs::path(root) / folder, fsError);
-    }
-
     const std::string socket = *runtime + "/" + platform::display::kSocketName;
-    setenv(platform::kDeviceRootVariable, root.c_str(), 1);
+    setenv(platform::kDeviceRootVariable, root->c_str(), 1);
     setenv(platform::display::kDisplayVariable, socket.c_str(), 1);
 
     InstallReport installed;
-    if (options.install && !InstallPrograms(root, installed)) {
+    if (options.install && !InstallPrograms(*root, installed)) {
         std::fprintf(stderr, "headunit serve: %s\n", installed.problem.c_str());
         return 1;
     }
-
-    DisplayServer server({socket, root});
+    DisplayServer server({socket, *root});
     if (!server.Listen(error)) {
         std::fprintf(stderr, "headunit serve: %s\n", error.c_str());
         return 1;
     }
-
-    std::unique_ptr<FrontEnd> frontEnd;
-    if (options.headless) {
-        frontEnd = std::make_unique<HeadlessFrontEnd>();
-    } else {
-        frontEnd = SdlFrontEnd::Open(error);
-        if (!frontEnd) {
-            std::fprintf(stderr, "headunit serve: %s; use --headless without a display\n", error.c_str());
-            return 1;
-        }
+    std::unique_ptr<FrontEnd> frontEnd = OpenFrontEnd(options.headless);
+    if (!frontEnd) {
+        return 1;
     }
-
-    std::string disk = "none";
-    if (options.demoDisk || !options.disk.empty()) {
-        const UsbResult inserted = server.InsertUsb(options.disk);
-        for (const std::string& note : inserted.notes) {
-            std::fprintf(stderr, "headunit serve: %s\n", note.c_str());
-        }
-        if (!inserted.ok) {
-            std::fprintf(stderr, "headunit serve: %s\n", inserted.message.c_str());
-            return 1;
-        }
-        disk = inserted.message;
-    } else if (UsbDisk(root).Present()) {
-        disk = "the root's own USBDisk folder";
+    const auto disk = InsertFirstDisk(server, options, *root);
+    if (!disk) {
+        return 1;
     }
-
-    runningServer = &server;
-    std::signal(SIGINT, StopOnSignal);
-    std::signal(SIGTERM, StopOnSignal);
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGCHLD, WakeOnChild);
-
-    std::printf("headunit: serving the 800 x 480 screen %s\n",
-                options.headless ? "headless (see it with: headunit screenshot FILE.png)" : "in a window");
-    std::printf("  socket       %s\n", socket.c_str());
-    std::printf("  device root  %s%s\n", root.c_str(), freshRoot ? " (made for this run)" : "");
-    std::printf("  USB disk     %s\n", disk.c_str());
-    std::string names;
-    for (const auto& name : installed.installed) {
-        names += (names.empty() ? "" : ", ") + name;
-    }
-    std::printf("  programs     %s in \\Programs\n", names.empty() ? "none" : names.c_str());
-    if (!installed.missing.empty()) {
-        std::string missing;
-        for (const auto& name : installed.missing) {
-            missing += (missing.empty() ? "" : ", ") + name;
-        }
-        std::printf("  not built    %s\n", missing.c_str());
-    }
-    std::printf("Programs and the headunit command reach this head unit with:\n");
-    std::printf("  export HEADUNIT_RUNTIME=%s HEADUNIT_ROOT=%s\n", runtime->c_str(), root.c_str());
-    std::fflush(stdout);
-
-    std::vector<Launched> launched;
-    for (const std::string& line : options.launches) {
-        if (auto program = Launch(line)) {
-            launched.push_back(*program);
-        } else {
-            std::fprintf(stderr, "headunit serve: cannot start %s\n", line.c_str());
-        }
-    }
-
-    while (!server.Stopping()) {
-        server.Turn(frontEnd->PollTimeout());
-        frontEnd->Update(server);
-        ReapEnded(launched);
-    }
-    runningServer = nullptr;
-    // The programs it started end with the head unit.
-    for (const Launched& program : launched) {
-        kill(program.pid, SIGTERM);
-        CloseHandle(program.process);
-    }
+    CatchSignals(server);
+    PrintBanner({options.headless, socket, *root, freshRoot.has_value(), *disk, *runtime},
+                installed);
+    ServeUntilStopped(server, *frontEnd, options.launches);
     frontEnd.reset();
     std::printf("headunit: stopped\n");
-    if (freshRoot) {
-        fs::remove_all(root, fsError);
-    }
     return 0;
 }
 

@@ -1,5 +1,7 @@
 // The headunit command: its arguments, its errors without a server, and the control subcommands
 // and the install step against a running one.
+#include <signal.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -175,6 +177,41 @@ TEST_F(HeadunitCommand, ServeInstallsTheBuiltPrograms) {
     const auto perms = fs::status(programs / "Veltrix.exe").permissions();
     EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none);
     EXPECT_FALSE(fs::is_symlink(programs / "Veltrix.exe")) << "a copy, not a link";
+}
+
+TEST_F(HeadunitCommand, ServeRemovesTheRootItMadeOnEveryWayOut) {
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(StartServer()); // holds this test's socket, so a second server there is refused
+    const std::string temporary = runtime + "/tmp";
+    const std::string elsewhere = runtime + "/other"; // a runtime folder where nothing serves
+    fs::create_directories(temporary);
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        int code;
+    };
+    const Case cases[] = {
+        {"a disk folder that does not exist",
+         {"--runtime", elsewhere, "--disk", runtime + "/none"},
+         1},
+        {"a socket another server holds", {"--runtime", runtime}, 1},
+        {"a stop signal", {"--runtime", elsewhere}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv{HEADUNIT_PROGRAM, "serve", "--headless", "--no-install"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        const std::string output = runtime + "/fresh.out";
+        auto serve = Spawn(argv, output, {"TMPDIR=" + temporary});
+        ASSERT_TRUE(serve) << c.what;
+        if (c.code == 0) {
+            ASSERT_TRUE(headunit_testing::WaitUntil([&] {
+                return ReadText(output).find("export") != std::string::npos;
+            })) << ReadText(output);
+            kill(serve->pid, SIGTERM);
+        }
+        EXPECT_EQ(WaitExit(*serve), c.code) << c.what << ": " << ReadText(output);
+        EXPECT_TRUE(fs::is_empty(temporary)) << c.what << ": the fresh root stays";
+    }
 }
 
 // Children of a process that have ended and were not reaped.
