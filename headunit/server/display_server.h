@@ -66,6 +66,7 @@ public:
 
     Region Compose() { return windows_.Compose(); }
     const platform::Surface& Screen() const { return windows_.Screen(); }
+    const WindowStack& Windows() const { return windows_; }
 
 private:
     using Frame = platform::display::FrameType;
