@@ -72,12 +72,14 @@ def track(path, title, artist, album, year, number, total, cover=None, album_art
             tags["covr"] = [MP4Cover(f.read(), imageformat=MP4Cover.FORMAT_JPEG)]
     tags.save()
 
-# More than six files, so that the list turns its page.
-road = ["Open Road", "Night Drive", "Coastline", "Tunnel Lights", "Desert Wind", "Rest Stop",
+# More than six files, so that the list turns its page; the fifth is the empty track that no
+# player can play (made below), so that a file follows it.
+road = ["Open Road", "Night Drive", "Coastline", "Tunnel Lights", None, "Desert Wind", "Rest Stop",
         "Mountain Pass", "Homeward"]
 for i, title in enumerate(road, 1):
-    track("disk/Music/Road Trip/%02d %s.m4a" % (i, title), title, "The Long Roads", "Road Trip",
-          "2021", i, len(road), "road", album_artist="The Long Roads")
+    if title:
+        track("disk/Music/Road Trip/%02d %s.m4a" % (i, title), title, "The Long Roads", "Road Trip",
+              "2021", i, len(road), "road", album_artist="The Long Roads")
 
 # Names beyond ASCII, in the folder's name, the files' names and the tags.
 cafe = [("Après minuit", "Zoë Brändli"), ("Ölfarben", "Zoë Brändli"), ("Ночной город", "Зоя Брендли")]
@@ -98,7 +100,7 @@ shutil.copyfile(os.path.join(work, "overture.mp3"), "disk/Music/Singles/Overture
 PY
 
 # The file the players cannot play: an empty track among the others.
-: >"disk/Music/Road Trip/09 Scratched Track.m4a"
+: >"disk/Music/Road Trip/05 Scratched Track.m4a"
 
 # Videos: a second of a test picture, small and slow.
 mkdir -p disk/Video/Clips disk/Video/Trailers

@@ -45,8 +45,8 @@ TEST(DemoDisk, CorvinasLibraryListsFoldersWorthBrowsing) {
         {KIND_INDEX_AUDIO,
          u"\\USBDisk\\Music\\Road Trip",
          {"01 Open Road.m4a", "02 Night Drive.m4a", "03 Coastline.m4a", "04 Tunnel Lights.m4a",
-          "05 Desert Wind.m4a", "06 Rest Stop.m4a", "07 Mountain Pass.m4a", "08 Homeward.m4a",
-          "09 Scratched Track.m4a"}},
+          "05 Scratched Track.m4a", "06 Desert Wind.m4a", "07 Rest Stop.m4a", "08 Mountain Pass.m4a",
+          "09 Homeward.m4a"}},
         {KIND_INDEX_AUDIO,
          u"\\USBDisk\\Music\\Café Nocturne",
          {"Après minuit.m4a", "Ölfarben.m4a", "Ночной город.m4a"}},
@@ -72,7 +72,7 @@ TEST(DemoDisk, CorvinasLibraryListsFoldersWorthBrowsing) {
         }
     }
     // The one track a player cannot play, and a start without fail lists.
-    EXPECT_EQ(root.ReadFile("\\USBDisk\\Music\\Road Trip\\09 Scratched Track.m4a")->size(), 0u);
+    EXPECT_EQ(root.ReadFile("\\USBDisk\\Music\\Road Trip\\05 Scratched Track.m4a")->size(), 0u);
     for (const auto& file : fs::recursive_directory_iterator(root.HostOf("\\USBDisk"))) {
         EXPECT_NE(file.path().filename(), "Fail.lst");
         EXPECT_NE(file.path().filename(), "FailList.lst");
