@@ -164,8 +164,9 @@ public:
     }
 
     // Until the list and the status area have not changed for `quiet` (the player's view in the
-    // opening changes all the time).
-    bool Settle(Clock::duration quiet = std::chrono::milliseconds(400)) {
+    // opening changes all the time); by default longer than Corvina's 800 ms pause at the end of
+    // a busy period, during which nothing changes either.
+    bool Settle(Clock::duration quiet = std::chrono::milliseconds(1200)) {
         std::vector<platform::Pixel> last;
         auto since = Clock::now();
         return TurnUntil(
@@ -268,13 +269,27 @@ Series MeasureKeys(HeadUnit& unit, const std::string& program, const Highlight& 
     return series;
 }
 
-// Taps on rows 1 and 2 in turn; after each, until the screen has settled (Corvina hands the file
-// to the player and ends its busy period).
+// The status area at the top, where Corvina says "Reading USB" while it hands a file over.
+std::vector<platform::Pixel> StatusArea(HeadUnit& unit) {
+    std::vector<platform::Pixel> pixels;
+    for (int y = 0; y < 48; y += 2) {
+        for (int x = 300; x < 561; x += 2) {
+            pixels.push_back(unit.Server().Screen().At(x, y));
+        }
+    }
+    return pixels;
+}
+
+// Taps on rows 1 and 2 in turn. After each, until the status area looks as before it: Corvina has
+// handed the file over and ended its busy period (which pauses its thread for 800 ms at the end),
+// so that the next tap is not measured behind that pause.
 Series MeasureTaps(HeadUnit& unit, const std::string& program, const Highlight& highlight,
                    int events, double fixedPauseMs) {
     Series series{program, "tap on a row", fixedPauseMs, {}, 0};
     for (int i = 0; i < events; ++i) {
         const int target = i % 2 == 0 ? 2 : 1;
+        unit.Server().Compose();
+        const auto status = StatusArea(unit);
         const auto start = Clock::now();
         unit.Tap((kRowsLeft + kRowsRight) / 2, RowCentre(target));
         const auto shown = unit.TurnUntil(
@@ -288,7 +303,9 @@ Series MeasureTaps(HeadUnit& unit, const std::string& program, const Highlight& 
         } else {
             ++series.lost;
         }
-        unit.Settle(std::chrono::milliseconds(250));
+        unit.RunFor(std::chrono::milliseconds(50));
+        unit.TurnUntil([&] { return StatusArea(unit) == status; }, kPatience);
+        unit.RunFor(std::chrono::milliseconds(50));
     }
     return series;
 }
