@@ -33,6 +33,9 @@ int RunAuxInputProgram(LPCWSTR commandLine) {
     if (program.Create() == nullptr) {
         return 1;
     }
+    // Once started it owns the screen: above Corvina's window, which is topmost, as Corvina itself
+    // puts it when it asks for the auxiliary input while the program runs.
+    SetWindowPos(program.Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     return SiblingWindow::RunMessageLoop();
 }
 
