@@ -1,0 +1,228 @@
+// The soak: Corvina and its siblings as real processes on a headless head unit, fed seeded random
+// taps, keys, USB removals and insertions, volume and setting reports. Afterwards no program has
+// crashed or hung (Corvina answers a tap within a second), nothing outside the programs' folders
+// was touched, the user's \USBDisk\Temp.txt is as it was, and the windows of every program agree
+// with the programs that run.
+//
+// SOAK_SEED repeats a run; SOAK_EVENTS sets its length (300 by default, as CI runs it).
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "corvina_fixture.h"
+#include "platform/unicode.h"
+#include "root_snapshot.h"
+#include "shared/headunit_interface.h"
+#include "soak_events.h"
+
+namespace endtoend {
+namespace {
+
+using headunit_testing::WaitUntil;
+
+constexpr int kDefaultEvents = 300;
+// How soon Corvina must answer a tap after the soak.
+constexpr int kAnswerMs = 1000;
+
+uint64_t SeedFromEnvironment() {
+    if (const char* text = std::getenv("SOAK_SEED"); text != nullptr && *text != 0) {
+        return std::strtoull(text, nullptr, 10);
+    }
+    std::random_device device;
+    return (uint64_t(device()) << 32) | device();
+}
+
+int CountFromEnvironment() {
+    const char* text = std::getenv("SOAK_EVENTS");
+    const int count = text != nullptr ? std::atoi(text) : 0;
+    return count > 0 ? count : kDefaultEvents;
+}
+
+const char* const kStandIns[] = {"LUMBRA", "OSKARN", "TAVRIN", "QUENMAR", "DORVEL"};
+
+class Soak : public CorvinaTest {
+protected:
+    // Carries one event out; false with a reason when the head unit refused it.
+    bool Apply(const SoakEvent& event, std::string& problem) {
+        std::optional<headunit::ControlStatus> status;
+        switch (event.kind) {
+        case SoakKind::Tap:
+            if (!Control().Pen(event.x, event.y, headunit::PenAction::Tap)) {
+                problem = "the server stopped answering";
+                return false;
+            }
+            return true;
+        case SoakKind::Key:
+            status = Control().McuReport(MCU_PARAM_KEY, event.value);
+            break;
+        case SoakKind::McuReport:
+            status = Control().McuReport(event.parameter, event.value);
+            break;
+        case SoakKind::UsbRemove:
+            status = Control().UsbRemove();
+            break;
+        case SoakKind::UsbInsert:
+            status = Control().UsbInsert("");
+            break;
+        case SoakKind::SettingChanged:
+            status =
+                Control().Post(u"CORVINA", WM_SETTING_CHANGED, u"", event.parameter, event.value);
+            break;
+        }
+        if (!status || !status->ok) {
+            problem = status ? status->message : "the server stopped answering";
+            return false;
+        }
+        return true;
+    }
+
+    // Corvina in front, showing audio: the auxiliary-input and settings programs, which may have
+    // the screen, are asked to close as their own buttons would.
+    void BringCorvinaToTheFront() {
+        for (const char16_t* cls : {u"DORVEL", u"QUENMAR"}) {
+            if (WindowOfClass(cls)) {
+                Control().Post(cls, WM_CLOSE, u"", 0, 0);
+            }
+        }
+        Control().Post(u"CORVINA", WM_BROWSER_SHOW, u"", BROWSER_SHOW_AUDIO, 1);
+        WaitUntil([&] {
+            const auto rows = Control().Windows();
+            return rows && !rows->empty() && rows->front().className == u"CORVINA" &&
+                   rows->front().visible;
+        });
+    }
+
+    // Waits until Corvina has handled everything it was sent before: a setting that it relays to
+    // the MCU goes through its queue behind the rest. A probe of the disk, for one, holds its
+    // thread for more than a second without a change on the screen.
+    bool CorvinaCaughtUp() {
+        const uint32_t value = ++pings_;
+        Control().Post(u"CORVINA", WM_SETTING_CHANGED, u"", MCU_PARAM_41, value);
+        return WaitForMcu("set 1110 [29 00 00 00 " + Hex(value) +
+                          " 00 00 00] parameter 41 = " + std::to_string(value) + " 0 0 0");
+    }
+
+private:
+    static std::string Hex(uint32_t value) {
+        char text[4];
+        std::snprintf(text, sizeof text, "%02X", value & 0xFF);
+        return text;
+    }
+    uint32_t pings_ = 100;
+};
+
+TEST_F(Soak, CorvinaSurvivesRandomUseAndTouchesOnlyItsFolders) {
+    const uint64_t seed = SeedFromEnvironment();
+    const int count = CountFromEnvironment();
+    std::printf("soak: seed %llu, %d events (again with SOAK_SEED=%llu SOAK_EVENTS=%d)\n",
+                static_cast<unsigned long long>(seed), count, static_cast<unsigned long long>(seed),
+                count);
+    std::fflush(stdout);
+    RecordProperty("seed", std::to_string(seed));
+    RecordProperty("events", count);
+
+    // The user's own probe-named file on the disk, and files outside the programs' folders.
+    const std::string userText = "not a probe: the user's own Temp.txt, kept byte for byte\r\n";
+    root.WriteFile("\\Documents\\notes.txt", "mine");
+    root.WriteFile("\\Setup.ini", "[Boot]\r\nShell=Corvina\r\n");
+    StartCorvina("1500", {{"\\USBDisk\\Temp.txt", userText}});
+    const RootSnapshot before = SnapshotOutsideProgramFolders(root.Host());
+    const auto corvina = WindowOfClass(u"CORVINA");
+    ASSERT_TRUE(corvina);
+
+    std::deque<std::string> recent;
+    bool inserted = true;
+    int done = 0;
+    for (const SoakEvent& event : MakeSoakEvents(seed, count)) {
+        recent.push_back(std::to_string(done) + ": " + event.Describe());
+        if (recent.size() > 12) {
+            recent.pop_front();
+        }
+        std::string problem;
+        if (!Apply(event, problem)) {
+            std::string last;
+            for (const auto& line : recent) {
+                last += "\n  " + line;
+            }
+            FAIL() << "event " << done << " (" << event.Describe() << ") refused: " << problem
+                   << "; the last events:" << last;
+        }
+        if (event.kind == SoakKind::UsbRemove || event.kind == SoakKind::UsbInsert) {
+            inserted = event.kind == SoakKind::UsbInsert;
+        }
+        ++done;
+        std::this_thread::sleep_for(std::chrono::milliseconds(event.pauseMs));
+    }
+    if (!inserted) {
+        ASSERT_TRUE(Control().UsbInsert("")->ok);
+    }
+
+    // No crash: the Corvina of the start still runs, and the MCU was never asked for a restart
+    // (the busy watchdog's answer to a hang).
+    const auto now = WindowOfClass(u"CORVINA");
+    ASSERT_TRUE(now) << "Corvina is gone";
+    EXPECT_EQ(now->pid, corvina->pid) << "Corvina ended and started again";
+    for (const std::string& line : McuLog()) {
+        EXPECT_EQ(line.find("parameter 25 ="), std::string::npos) << line;
+    }
+
+    // Corvina answers a tap within a second: the video button shows its press.
+    BringCorvinaToTheFront();
+    ASSERT_TRUE(CorvinaCaughtUp());
+    const auto settled = Settled();
+    ASSERT_TRUE(settled);
+    ASSERT_TRUE(CorvinaCaughtUp());
+    const auto start = std::chrono::steady_clock::now();
+    Tap(kVideoButton);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const auto shown = Control().Screenshot();
+            return shown && Differing(*settled, *shown, 67, 95, 143, 175) > 100;
+        },
+        kAnswerMs))
+        << "no answer to a tap within " << kAnswerMs << " ms";
+    const auto answered = std::chrono::steady_clock::now() - start;
+    std::printf("soak: Corvina answered a tap after %lld ms\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(answered).count()));
+
+    // Nothing outside \USBDisk, \Windows, \Temp and \Programs touched; the user's file kept.
+    for (const std::string& line :
+         Differences(before, SnapshotOutsideProgramFolders(root.Host()))) {
+        ADD_FAILURE() << "touched: " << line;
+    }
+    const auto kept = root.ReadFile("\\USBDisk\\Temp.txt");
+    ASSERT_TRUE(kept) << "the user's Temp.txt is gone";
+    EXPECT_EQ(std::string(kept->begin(), kept->end()), userText);
+
+    // Every window belongs to a running program, one window per program class, and each stand-in
+    // that started either closed in order or still has its window (one that crashed has neither).
+    const auto rows = Control().Windows();
+    ASSERT_TRUE(rows);
+    std::map<std::u16string, int> perClass;
+    for (const auto& row : *rows) {
+        EXPECT_EQ(kill(row.pid, 0), 0) << "a window of a program that has gone";
+        ++perClass[row.className];
+    }
+    for (const auto& [cls, windows] : perClass) {
+        EXPECT_EQ(windows, 1) << "windows of one class";
+    }
+    EXPECT_EQ(perClass.count(u"MSGBOX"), 0u) << "the restart notice came up";
+    for (const char* cls : kStandIns) {
+        const size_t started = CountInLog(cls, "start command line");
+        const size_t closed = CountInLog(cls, "] closed");
+        const size_t running = perClass.count(platform::Utf8ToUtf16(cls));
+        EXPECT_EQ(started, closed + running) << cls << ": " << started << " started, " << closed
+                                             << " closed, " << running << " running";
+    }
+}
+
+} // namespace
+} // namespace endtoend
