@@ -1,6 +1,9 @@
 # Project-wide compiler settings and the helpers every component uses.
 
 add_compile_options(-Wall -Wextra -Wshadow -Wno-missing-field-initializers)
+# Each function and datum in a section of its own, so that a program linked with --gc-sections
+# keeps only what it reaches (Veltrix; see veltrix/CMakeLists.txt).
+add_compile_options(-ffunction-sections -fdata-sections)
 if(HEADUNIT_WERROR)
     add_compile_options(-Werror)
 endif()
