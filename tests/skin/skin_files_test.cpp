@@ -223,19 +223,29 @@ TEST(SkinFiles, RowCornersMatchTheListPanelUnderEveryRow)
     }
 }
 
-// The ids of each family are irregular; a swapped pair shows the wrong state on screen.
+// The ids of each family are irregular; a swapped pair shows the wrong state on screen. The arrow
+// at the middle is white on blue and on grey, black on yellow.
 TEST(SkinFiles, PageButtonIdsCarryTheirStates)
 {
     enum class Look { blue, yellow, grey };
     struct Case {
         int id;
         Look look;
+        Rgb arrow;
     };
-    const std::array<Case, 6> cases{{{151, Look::blue}, {152, Look::grey}, {153, Look::yellow},
-                                     {155, Look::blue}, {156, Look::yellow}, {157, Look::grey}}};
+    constexpr Rgb white{255, 255, 255};
+    constexpr Rgb black{0, 0, 0};
+    const std::array<Case, 6> cases{{{151, Look::blue, white},
+                                     {152, Look::grey, white},
+                                     {153, Look::yellow, black},
+                                     {155, Look::blue, white},
+                                     {156, Look::yellow, black},
+                                     {157, Look::grey, white}}};
     for (const Case& c : cases) {
         SCOPED_TRACE("corvina/" + std::to_string(c.id));
-        const MeanColour m = mean_of_shape(generated_bitmap("corvina", c.id));
+        const IndexedImage image = generated_bitmap("corvina", c.id);
+        EXPECT_EQ(image.colour_at(image.width / 2, image.height / 2), c.arrow);
+        const MeanColour m = mean_of_shape(image);
         switch (c.look) {
         case Look::blue:
             EXPECT_GT(m.b, m.r + 40);

@@ -63,11 +63,16 @@ TEST(Skingen, DrawsTheSameBytesOnEveryRun)
     EXPECT_GT(compared, 50);
 }
 
+std::string contact_sheet_arguments(const fs::path& sheet, const fs::path& skin,
+                                    const fs::path& region = CORVINA_WINDOW_SHAPE) {
+    return "--contact-sheet " + quoted(sheet) + " " + quoted(skin) + " " + quoted(region);
+}
+
 TEST(Skingen, ContactSheetReadsTheSkinBackIntoAPng)
 {
     TempFolder temp;
     const auto sheet = temp.path() / "sheet.png";
-    ASSERT_EQ(run_skingen("--contact-sheet " + quoted(sheet) + " " + quoted(SKIN_OUTPUT_DIR), temp.path() / "stderr"),
+    ASSERT_EQ(run_skingen(contact_sheet_arguments(sheet, SKIN_OUTPUT_DIR), temp.path() / "stderr"),
               0);
     const auto bytes = read_file_bytes(sheet.string());
     ASSERT_TRUE(bytes.has_value());
@@ -82,9 +87,22 @@ TEST(Skingen, ContactSheetRefusesABitmapItCannotRead)
     fs::copy(SKIN_OUTPUT_DIR, copy, fs::copy_options::recursive);
     fs::resize_file(copy / "halvane" / "507.bmp", 600);
     const auto log = temp.path() / "stderr";
-    EXPECT_EQ(run_skingen("--contact-sheet " + quoted(temp.path() / "sheet.png") + " " + quoted(copy), log), 1);
+    EXPECT_EQ(run_skingen(contact_sheet_arguments(temp.path() / "sheet.png", copy), log), 1);
     const auto message = read_file_bytes(log.string()).value_or(std::vector<std::uint8_t>{});
     EXPECT_NE(std::string(message.begin(), message.end()).find("507.bmp"), std::string::npos);
+    EXPECT_FALSE(fs::exists(temp.path() / "sheet.png"));
+}
+
+TEST(Skingen, ContactSheetRefusesAWindowShapeItCannotRead) {
+    TempFolder temp;
+    const auto shape = temp.path() / "shape.rgn";
+    ASSERT_TRUE(write_file_bytes(shape.string(), std::vector<std::uint8_t>(40, 1)));
+    const auto log = temp.path() / "stderr";
+    EXPECT_EQ(run_skingen(
+                  contact_sheet_arguments(temp.path() / "sheet.png", SKIN_OUTPUT_DIR, shape), log),
+              1);
+    const auto message = read_file_bytes(log.string()).value_or(std::vector<std::uint8_t>{});
+    EXPECT_NE(std::string(message.begin(), message.end()).find("shape.rgn"), std::string::npos);
     EXPECT_FALSE(fs::exists(temp.path() / "sheet.png"));
 }
 
@@ -93,6 +111,8 @@ TEST(Skingen, RejectsAnUnknownCommandLine)
     TempFolder temp;
     EXPECT_EQ(run_skingen("", temp.path() / "stderr"), 2);
     EXPECT_EQ(run_skingen("--contact-sheet only-one-argument", temp.path() / "stderr"), 2);
+    EXPECT_EQ(run_skingen("--contact-sheet sheet.png skin-without-shape", temp.path() / "stderr"),
+              2);
 }
 
 }  // namespace

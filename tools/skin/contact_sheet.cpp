@@ -100,7 +100,9 @@ SheetLayout lay_out(const LoadedSkin& skin)
     y += 32 * 3 + label_height + gap_y;
     layout.headings.push_back({"Halvane  (halvane/)", y});
     y = flow(skin, "halvane", y + heading_height, layout.pictures);
-    layout.headings.push_back({"Assembled screens: keyed pictures colour-keyed, sample text as the programs draw it", y});
+    layout.headings.push_back({"Assembled screens: keyed pictures colour-keyed, window shape 177, "
+                               "sample text in the 24-unit font",
+                               y});
     layout.preview_y = y + heading_height;
     layout.height = layout.preview_y + 2 * (layout::screen_height + label_height + gap_y) + margin;
     return layout;
@@ -179,11 +181,15 @@ void paint_icon(cairo_t* cr, const LoadedSkin& skin, int y)
 }
 }  // namespace
 
-std::string render_contact_sheet(const std::string& png_path, const std::string& output_dir)
-{
+std::string render_contact_sheet(const std::string& png_path, const std::string& output_dir,
+                                 const std::string& region_path) {
     const LoadedSkin skin = load_skin(output_dir);
     if (!skin.error.empty()) {
         return skin.error;
+    }
+    WindowRegion region;
+    if (std::string error = read_window_region(region_path, region); !error.empty()) {
+        return error;
     }
     if (skin.bitmaps.empty()) {
         return "no bitmaps in " + output_dir;
@@ -210,7 +216,7 @@ std::string render_contact_sheet(const std::string& png_path, const std::string&
     for (std::size_t i = 0; i < previews.size(); ++i) {
         const int x = margin + static_cast<int>(i % 2) * (layout::screen_width + gap_x);
         const int y = layout.preview_y + static_cast<int>(i / 2) * (layout::screen_height + label_height + gap_y);
-        draw_screen_preview(cr, skin, previews[i].scene, x, y);
+        draw_screen_preview(cr, skin, region, previews[i].scene, x, y);
         paint_label(cr, previews[i].caption, x, y + layout::screen_height);
     }
 

@@ -28,7 +28,7 @@ struct LibraryCaches {
 int usage()
 {
     std::fputs("usage: skingen OUTDIR\n"
-               "       skingen --contact-sheet SHEET.png OUTDIR\n",
+               "       skingen --contact-sheet SHEET.png OUTDIR REGION.rgn\n",
                stderr);
     return 2;
 }
@@ -51,8 +51,8 @@ int main(int argc, char** argv)
     if (args.size() == 2 && std::string_view(args[1]).substr(0, 1) != "-") {
         return report(skin::write_skin(args[1]));
     }
-    if (args.size() == 4 && std::string_view(args[1]) == "--contact-sheet") {
-        return report(skin::render_contact_sheet(args[2], args[3]));
+    if (args.size() == 5 && std::string_view(args[1]) == "--contact-sheet") {
+        return report(skin::render_contact_sheet(args[2], args[3], args[4]));
     }
     return usage();
 }

@@ -25,11 +25,18 @@ void blit(cairo_t* cr, const LoadedSkin& skin, std::string_view library, int id,
     cairo_paint(cr);
 }
 
+// The programs' UI font, and where DrawTextW with DT_VCENTER puts the baseline in a rectangle.
+constexpr int ui_font_height = 24;
+
+double centred_baseline(const CellFont& font, int top, int bottom) {
+    return top + (bottom - top - ui_font_height) / 2 + font.ascent;
+}
+
 void status_text(cairo_t* cr, std::string_view text)
 {
-    use_font(cr, 24, FontWeight::regular);
+    const CellFont font = use_cell_font(cr, ui_font_height, FontWeight::regular);
     set_colour(cr, Rgb{255, 255, 255});
-    show_text_right(cr, text, 561, 24 + 24 * 0.73 / 2);
+    show_text_right(cr, text, 561, centred_baseline(font, 0, 48)); // the status area
 }
 
 struct SampleRow {
@@ -41,19 +48,10 @@ struct SampleRow {
 constexpr std::array<ButtonState, 4> states{ButtonState::normal, ButtonState::disabled, ButtonState::pressed,
                                             ButtonState::selected};
 
-void browsing(cairo_t* cr, const LoadedSkin& skin)
-{
-    blit(cr, skin, "halvane", 501, 0, 0);
-    blit(cr, skin, "halvane", 502, 0, 0);
-    status_text(cr, "Vol.12");
-    const std::array<int, 4> buttons{515, 506, 507, 513};  // video, audio selected, photo, settings pressed
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        blit(cr, skin, "halvane", buttons[i], layout::media_button_x,
-             layout::media_button_top + layout::media_button_height * static_cast<double>(i), true);
-    }
-
-    blit(cr, skin, "corvina", 159, layout::list_x, layout::list_y);
-    // Stands in for the player's view behind the opening.
+// The player's window behind Corvina's: a backdrop, and its small view where the opening is.
+void player_behind(cairo_t* cr) {
+    set_colour(cr, Rgb::from_hex(0x121417));
+    cairo_paint(cr);
     const double ox = layout::list_x + layout::opening_left;
     const double oy = layout::list_y + layout::opening_top;
     const double ow = layout::opening_right - layout::opening_left;
@@ -64,6 +62,29 @@ void browsing(cairo_t* cr, const LoadedSkin& skin)
     use_font(cr, 14, FontWeight::regular);
     set_colour(cr, Rgb::from_hex(0x8A9099));
     show_text_centred(cr, "(player view)", ox + ow / 2, oy + oh / 2 + 5);
+}
+
+void clip_to(cairo_t* cr, const WindowRegion& region) {
+    for (const RegionRect& r : region.rects) {
+        cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    cairo_clip(cr);
+}
+
+void browsing(cairo_t* cr, const LoadedSkin& skin, const WindowRegion& region) {
+    player_behind(cr);
+    cairo_save(cr);
+    clip_to(cr, region);
+    blit(cr, skin, "halvane", 501, 0, 0);
+    blit(cr, skin, "halvane", 502, 0, 0);
+    status_text(cr, "Vol.12");
+    const std::array<int, 4> buttons{515, 506, 507, 513};  // video, audio selected, photo, settings pressed
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        blit(cr, skin, "halvane", buttons[i], layout::media_button_x,
+             layout::media_button_top + layout::media_button_height * static_cast<double>(i), true);
+    }
+
+    blit(cr, skin, "corvina", 159, layout::list_x, layout::list_y);
 
     constexpr std::array<SampleRow, 7> rows{{
         {0, 178, ".."},
@@ -83,13 +104,16 @@ void browsing(cairo_t* cr, const LoadedSkin& skin)
         cairo_save(cr);
         cairo_rectangle(cr, rx + 34, ry + layout::row_band_top, 290, layout::row_band_bottom - layout::row_band_top);
         cairo_clip(cr);
-        use_font(cr, 18, FontWeight::regular);
+        const CellFont font = use_cell_font(cr, ui_font_height, FontWeight::regular);
         set_colour(cr, row_text_colour(states[static_cast<std::size_t>(row.state_index)]));
-        show_text_at(cr, row.name, rx + 34, ry + 24 + 18 * 0.73 / 2);
+        show_text_at(cr, row.name, rx + 34,
+                     centred_baseline(font, static_cast<int>(ry) + layout::row_band_top,
+                                      static_cast<int>(ry) + layout::row_band_bottom));
         cairo_restore(cr);
     }
     blit(cr, skin, "corvina", 157, layout::list_x + layout::page_button_x, layout::list_y + layout::page_up_y, true);
     blit(cr, skin, "corvina", 151, layout::list_x + layout::page_button_x, layout::list_y + layout::page_down_y, true);
+    cairo_restore(cr);
 }
 
 void idle(cairo_t* cr, const LoadedSkin& skin)
@@ -113,8 +137,8 @@ void restart_notice(cairo_t* cr, const LoadedSkin& skin)
 }
 }  // namespace
 
-void draw_screen_preview(cairo_t* cr, const LoadedSkin& skin, PreviewScene scene, double x, double y)
-{
+void draw_screen_preview(cairo_t* cr, const LoadedSkin& skin, const WindowRegion& region,
+                         PreviewScene scene, double x, double y) {
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_rectangle(cr, 0, 0, layout::screen_width, layout::screen_height);
@@ -123,7 +147,7 @@ void draw_screen_preview(cairo_t* cr, const LoadedSkin& skin, PreviewScene scene
     cairo_paint(cr);
     switch (scene) {
     case PreviewScene::browsing:
-        browsing(cr, skin);
+        browsing(cr, skin, region);
         break;
     case PreviewScene::idle:
         idle(cr, skin);

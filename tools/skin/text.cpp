@@ -5,7 +5,9 @@
 #include <cairo-ft.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
+#include <cmath>
 #include <memory>
 
 namespace skin {
@@ -30,6 +32,32 @@ void use_font(cairo_t* cr, double pixel_size, FontWeight weight)
     cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_SLIGHT);
     cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
     cairo_set_font_options(cr, options.get());
+}
+
+CellFont use_cell_font(cairo_t* cr, int cell_height, FontWeight weight) {
+    // The face's own metrics, in font units, decide the em size of the cell.
+    use_font(cr, cell_height, weight);
+    double units_per_em = 2048.0;
+    double ascender = 0.8 * units_per_em;
+    double descender = 0.2 * units_per_em;
+    cairo_scaled_font_t* scaled = cairo_get_scaled_font(cr);
+    if (cairo_scaled_font_get_type(scaled) == CAIRO_FONT_TYPE_FT) {
+        if (FT_Face face = cairo_ft_scaled_font_lock_face(scaled); face != nullptr) {
+            units_per_em = face->units_per_EM > 0 ? face->units_per_EM : units_per_em;
+            ascender = face->ascender;
+            descender = -static_cast<double>(face->descender);
+            const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+            if (os2 != nullptr && os2->usWinAscent + os2->usWinDescent > 0) {
+                ascender = os2->usWinAscent;
+                descender = os2->usWinDescent;
+            }
+            cairo_ft_scaled_font_unlock_face(scaled);
+        }
+    }
+    const double cell_units = ascender + descender > 0 ? ascender + descender : units_per_em;
+    use_font(cr, cell_height * units_per_em / cell_units, weight);
+    const double ascent = std::round(cell_height * ascender / cell_units);
+    return {ascent, cell_height - ascent};
 }
 
 double text_advance(cairo_t* cr, std::string_view text)
