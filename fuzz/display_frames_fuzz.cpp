@@ -53,9 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     server->Turn(0);
-    FrameWriter hello(FrameType::Hello, 1);
-    hello.U32(kMagic).U16(kVersion).U8(uint8_t(Role::Program));
-    client.Send(hello.Finish(), {}, true);
+    client.Send(Encode(frames::Hello{}, 1), {}, true);
     size_t at = 0;
     for (int packets = 0; packets < 64 && at + 2 <= size; ++packets) {
         const size_t length = std::min<size_t>(data[at] | size_t(data[at + 1]) << 8, size - at - 2);

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "headunit/server/control_client.h"
+#include "headunit/control/control_client.h"
 #include "platform/display_protocol.h"
 #include "platform/display_socket.h"
 #include "platform/ui_test.h"

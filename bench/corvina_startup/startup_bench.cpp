@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "headunit/server/control_client.h"
+#include "headunit/control/control_client.h"
 #include "platform/display_socket.h"
 
 extern char** environ;

@@ -32,7 +32,7 @@
 #include <windows.h>
 
 #include "flood_sink.h"
-#include "headunit/server/control_client.h"
+#include "headunit/control/control_client.h"
 #include "platform/display_protocol.h"
 #include "platform/display_socket.h"
 
@@ -155,11 +155,9 @@ int RunPost(double seconds) {
 PacketSocket GreetedSocket() {
     const auto path = DisplaySocketPath();
     PacketSocket socket = path ? ConnectDisplay(*path) : PacketSocket();
-    FrameWriter hello(FrameType::Hello, 1);
-    hello.U32(kMagic).U16(kVersion).U8(uint8_t(Role::Program));
     std::vector<uint8_t> packet;
     std::vector<UniqueFd> fds;
-    if (!socket.Valid() || socket.Send(hello.Finish(), {}, true) != IoResult::Done ||
+    if (!socket.Valid() || socket.Send(Encode(frames::Hello{}, 1), {}, true) != IoResult::Done ||
         socket.Receive(packet, fds, true) != IoResult::Done) {
         return {};
     }
@@ -181,9 +179,8 @@ int RunPipelined(double seconds) {
         for (int i = 0; i < kBatch; ++i) {
             // Request 0: no answer is asked for, none is read; the socket waits when the server
             // reads no faster.
-            FrameWriter post(FrameType::Post);
-            post.U64(hwnd).U32(flood::kFlood).U64(n++).I64(0);
-            if (socket.Send(post.Finish(), {}, true) == IoResult::Done) {
+            const frames::Post post{hwnd, flood::kFlood, n++, 0};
+            if (socket.Send(Encode(post), {}, true) == IoResult::Done) {
                 ++r.posted;
             } else {
                 ++r.failed;
@@ -194,10 +191,9 @@ int RunPipelined(double seconds) {
     r.seconds = Seconds(Clock::now() - start);
     r.handled = before && after ? *after - *before : 0;
     // The flooder is still served: one post with an answer.
-    FrameWriter last(FrameType::Post, 7);
-    last.U64(hwnd).U32(flood::kFlood).U64(n).I64(0);
     bool answered = false;
-    if (socket.Send(last.Finish(), {}, true) == IoResult::Done) {
+    if (socket.Send(Encode(frames::Post{hwnd, flood::kFlood, n, 0}, 7), {}, true) ==
+        IoResult::Done) {
         std::vector<uint8_t> packet;
         std::vector<UniqueFd> fds;
         for (int i = 0; i < 1000 && !answered; ++i) {

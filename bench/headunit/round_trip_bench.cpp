@@ -20,7 +20,7 @@
 
 #include <windows.h>
 
-#include "headunit/server/control_client.h"
+#include "headunit/control/control_client.h"
 #include "platform/display_protocol.h"
 
 extern char** environ;
@@ -31,15 +31,11 @@ using namespace platform::display;
 
 // The packets of one SendMessageW without WM_COPYDATA bytes: the request and its reply.
 size_t SendRequestBytes() {
-    FrameWriter frame(FrameType::Send, 1);
-    frame.U64(0).U32(0).U64(0).I64(0).U8(0).U64(0).Bytes({});
-    return frame.Finish().size();
+    return Encode(frames::Send{}, 1).size();
 }
 
 size_t SendReplyBytes() {
-    FrameWriter frame(FrameType::Reply, 1);
-    frame.U8(1).I64(0);
-    return frame.Finish().size();
+    return Encode(frames::SendAnswer{true, 0}, 1).size();
 }
 
 pid_t Start(std::vector<std::string> argv) {

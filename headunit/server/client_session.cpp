@@ -39,11 +39,11 @@ bool ClientSession::TakesFromOthers(bool withDescriptor) const {
            (!withDescriptor || othersDescriptors_ < kMaxOthersDescriptors);
 }
 
-bool ClientSession::Queue(FrameWriter& frame, UniqueFd fd, Cause cause) {
+bool ClientSession::Queue(std::vector<uint8_t> bytes, UniqueFd fd, Cause cause) {
     if (dropped) {
         return false;
     }
-    Packet packet{frame.Finish(), std::move(fd), cause};
+    Packet packet{std::move(bytes), std::move(fd), cause};
     if (out_.empty()) {
         const IoResult sent = SendPacket(socket_, packet.bytes, packet.fd);
         if (sent == IoResult::Done) {
@@ -95,9 +95,9 @@ void ClientSession::SayFarewell(const std::string& reason, Clock::duration patie
     Discard();
     farewell_ = true;
     farewellDeadline_ = Clock::now() + patience;
-    FrameWriter frame(platform::display::FrameType::Farewell);
-    frame.Utf8(reason.substr(0, platform::display::kMaxTextUnits));
-    Packet packet{frame.Finish(), UniqueFd(), Cause::Own};
+    const platform::display::frames::Farewell farewell{
+        reason.substr(0, platform::display::kMaxTextUnits)};
+    Packet packet{platform::display::Encode(farewell), UniqueFd(), Cause::Own};
     // Behind what the socket already holds; the client reads those first, then why it ends.
     if (SendPacket(socket_, packet.bytes, packet.fd) == IoResult::WouldBlock) {
         out_.push_back(std::move(packet));

@@ -18,7 +18,6 @@
 
 namespace headunit {
 
-using platform::display::FrameWriter;
 using platform::display::IoResult;
 using platform::display::PacketSocket;
 using platform::display::Role;
@@ -61,7 +60,7 @@ public:
     bool TakesFromOthers(bool withDescriptor) const;
     // Queues a frame (sending at once when nothing waits). False for an own frame when the client
     // lags too far (drop it), for another's when it takes no more now (refuse the other's call).
-    bool Queue(FrameWriter& frame, UniqueFd fd = {}, Cause cause = Cause::Own);
+    bool Queue(std::vector<uint8_t> packet, UniqueFd fd = {}, Cause cause = Cause::Own);
     // Sends what waits, as far as the socket takes it; false when the client has gone.
     bool Flush();
     bool WantsWrite() const { return !out_.empty(); }

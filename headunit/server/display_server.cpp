@@ -95,26 +95,19 @@ ClientSession* DisplayServer::ProgramByTag(uint32_t tag) {
     return it == programs_.end() ? nullptr : ClientById(it->second);
 }
 
-void DisplayServer::QueueTo(ClientSession& client, FrameWriter& frame, UniqueFd fd) {
+void DisplayServer::QueueTo(ClientSession& client, std::vector<uint8_t> packet, UniqueFd fd) {
     if (client.dropped) {
         return;
     }
-    if (!client.Queue(frame, std::move(fd), ClientSession::Cause::Own)) {
+    if (!client.Queue(std::move(packet), std::move(fd), ClientSession::Cause::Own)) {
         Drop(client,
              "it let " + std::to_string(ClientSession::kMaxOwnPackets) + " answers pile up unread");
     }
 }
 
-bool DisplayServer::QueueFromOther(ClientSession& client, FrameWriter& frame, UniqueFd fd) {
-    return client.Queue(frame, std::move(fd), ClientSession::Cause::Other);
-}
-
-void DisplayServer::Reply(ClientSession& client, uint32_t request, FrameWriter& frame, UniqueFd fd) {
-    if (request == 0) {
-        return; // the client asked for no answer
-    }
-    frame.SetRequest(request);
-    QueueTo(client, frame, std::move(fd));
+bool DisplayServer::QueueFromOther(ClientSession& client, std::vector<uint8_t> packet,
+                                   UniqueFd fd) {
+    return client.Queue(std::move(packet), std::move(fd), ClientSession::Cause::Other);
 }
 
 void DisplayServer::Turn(int timeoutMs) {
@@ -212,10 +205,10 @@ void DisplayServer::Accept() {
         }
         if (clients_.size() >= kMaxConnections) {
             // Refused at once, saying why; nothing of it is kept.
-            FrameWriter farewell(Frame::Farewell);
-            farewell.Utf8("the head unit takes at most " + std::to_string(kMaxConnections) +
-                          " connections at once");
-            socket.Send(farewell.Finish(), {}, false);
+            const frames::Farewell farewell{"the head unit takes at most " +
+                                            std::to_string(kMaxConnections) +
+                                            " connections at once"};
+            socket.Send(Encode(farewell), {}, false);
             PassOverGreeting(socket);
             continue;
         }
@@ -258,17 +251,90 @@ void DisplayServer::ReadFrom(ClientSession& client) {
     }
 }
 
-bool DisplayServer::HandleHello(ClientSession& client, uint32_t request, std::span<const uint8_t> body) {
-    FrameReader reader(body);
-    const uint32_t magic = reader.U32();
-    const uint16_t version = reader.U16();
-    const auto role = Role(reader.U8());
-    if (!reader.Done() || magic != kMagic || version != kVersion ||
-        (role != Role::Program && role != Role::Control)) {
+template <class F, class... Extra>
+bool DisplayServer::Take(ClientSession& client, uint32_t request, std::span<const uint8_t> body,
+                         Extra&... extra) {
+    const auto frame = Decode<F>(body);
+    return frame && On(client, request, *frame, extra...);
+}
+
+bool DisplayServer::Handle(ClientSession& client, const FrameHeader& header,
+                           std::span<const uint8_t> body, std::vector<UniqueFd>& fds) {
+    const uint32_t request = header.request;
+    if (!client.Greeted()) {
+        return header.type == Frame::Hello && Take<frames::Hello>(client, request, body);
+    }
+    const bool program = client.ClientRole() == Role::Program;
+    if (header.type == Frame::TopLevelCreated) {
+        return program && Take<frames::TopLevelCreated>(client, request, body, fds);
+    }
+    if (header.type == Frame::TopLevelChanged) {
+        return program && Take<frames::TopLevelChanged>(client, request, body, fds);
+    }
+    if (!fds.empty()) {
+        return false; // descriptors come only with a surface
+    }
+    switch (header.type) {
+    case Frame::TopLevelDestroyed:
+        return program && Take<frames::TopLevelDestroyed>(client, request, body);
+    case Frame::SurfaceDamaged:
+        return program && Take<frames::SurfaceDamaged>(client, request, body);
+    case Frame::Restack:
+        return program && Take<frames::Restack>(client, request, body);
+    case Frame::FindWindow:
+        return Take<frames::FindWindow>(client, request, body);
+    case Frame::QueryWindow:
+        return Take<frames::QueryWindow>(client, request, body);
+    case Frame::ShowWindow:
+        return Take<frames::ShowWindow>(client, request, body);
+    case Frame::Post:
+        return Take<frames::Post>(client, request, body);
+    case Frame::OpenChannel:
+        return program && Take<frames::OpenChannel>(client, request, body);
+    case Frame::RegisterMessage:
+        return Take<frames::RegisterMessage>(client, request, body);
+    case Frame::CapturePen:
+        return program && Take<frames::CapturePen>(client, request, body);
+    case Frame::ReleasePen:
+        return program && Take<frames::ReleasePen>(client, request, body);
+    case Frame::PostsTaken:
+        return program && Take<frames::PostsTaken>(client, request, body);
+    case Frame::OpenDevice:
+        return Take<frames::OpenDevice>(client, request, body);
+    case Frame::DeviceControl:
+        return Take<frames::DeviceControl>(client, request, body);
+    case Frame::ControlPen:
+        return Take<frames::ControlPen>(client, request, body);
+    case Frame::ControlMcuReport:
+        return Take<frames::ControlMcuReport>(client, request, body);
+    case Frame::ControlMcuSet:
+        return Take<frames::ControlMcuSet>(client, request, body);
+    case Frame::ControlMcuLog:
+        return Take<frames::ControlMcuLog>(client, request, body);
+    case Frame::ControlUsbInsert:
+        return Take<frames::ControlUsbInsert>(client, request, body);
+    case Frame::ControlUsbRemove:
+        return Take<frames::ControlUsbRemove>(client, request, body);
+    case Frame::ControlScreenshot:
+        return Take<frames::ControlScreenshot>(client, request, body);
+    case Frame::ControlWindows:
+        return Take<frames::ControlWindows>(client, request, body);
+    case Frame::ControlPost:
+        return Take<frames::ControlPost>(client, request, body);
+    case Frame::ControlPowerCycle:
+        return Take<frames::ControlPowerCycle>(client, request, body);
+    default:
+        return false; // a second greeting, or a frame only the server or a channel sends
+    }
+}
+
+bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::Hello& hello) {
+    if (hello.magic != kMagic || hello.version != kVersion ||
+        (hello.role != Role::Program && hello.role != Role::Control)) {
         return false;
     }
     uint32_t tag = 0;
-    if (role == Role::Program) {
+    if (hello.role == Role::Program) {
         if (nextTag_ > 0x7FFF) {
             refusal_ = "every process tag of this run is taken"; // tags are never reused
             return false;
@@ -276,278 +342,203 @@ bool DisplayServer::HandleHello(ClientSession& client, uint32_t request, std::sp
         tag = nextTag_++;
         programs_[tag] = client.Id();
     }
-    client.Greet(role, tag);
-    FrameWriter welcome(Frame::Reply);
-    welcome.U32(kMagic).U16(kVersion).U32(tag);
-    Reply(client, request, welcome);
+    client.Greet(hello.role, tag);
+    Reply(client, request, frames::Hello::Answer{kMagic, kVersion, tag});
     return true;
 }
 
-bool DisplayServer::HandleTopLevel(ClientSession& client, Frame type, std::span<const uint8_t> body,
-                                   std::vector<UniqueFd>& fds) {
-    FrameReader reader(body);
+// A window of the client as it stands: its record, with the surface mapped when one came.
+std::optional<StackedWindow> DisplayServer::WindowRecord(ClientSession& client,
+                                                         const frames::TopLevel& frame,
+                                                         std::vector<UniqueFd>& fds) {
+    if (!WithTag(frame.hwnd, client.Tag()) || fds.size() != (frame.hasSurface ? 1u : 0u)) {
+        return std::nullopt;
+    }
     StackedWindow record;
-    record.hwnd = reader.U64();
+    record.hwnd = frame.hwnd;
     record.owner = client.Tag();
-    record.className = reader.Text();
-    record.title = reader.Text();
-    record.rect = reader.RectField();
-    record.visible = reader.Bool();
-    record.topmost = reader.Bool();
-    record.shape = reader.OptionalRegion();
-    const bool hasSurface = reader.Bool();
-    const int width = reader.I32();
-    const int height = reader.I32();
-    if (!reader.Done() || !WithTag(record.hwnd, client.Tag()) ||
-        fds.size() != (hasSurface ? 1u : 0u)) {
+    record.className = frame.className;
+    record.title = frame.title;
+    record.rect = frame.rect;
+    record.visible = frame.visible;
+    record.topmost = frame.topmost;
+    record.shape = frame.shape;
+    if (frame.hasSurface) {
+        record.surface = MapSharedSurface(fds[0].Get(), frame.width, frame.height);
+        if (!record.surface) {
+            return std::nullopt; // not a sealed memfd of that size
+        }
+    }
+    return record;
+}
+
+bool DisplayServer::On(ClientSession& client, uint32_t, const frames::TopLevelCreated& frame,
+                       std::vector<UniqueFd>& fds) {
+    auto record = WindowRecord(client, frame, fds);
+    if (!record) {
         return false;
     }
-    if (hasSurface) {
-        record.surface = MapSharedSurface(fds[0].Get(), width, height);
-        if (!record.surface) {
-            return false; // not a sealed memfd of that size
-        }
+    const auto& all = windows_.TopFirst();
+    const auto own = std::count_if(all.begin(), all.end(),
+                                   [&](const StackedWindow& w) { return w.owner == client.Tag(); });
+    if (size_t(own) >= kMaxWindowsPerClient) {
+        refusal_ = "more than " + std::to_string(kMaxWindowsPerClient) + " windows";
+        return false;
     }
-    if (type == Frame::TopLevelCreated) {
-        const auto& all = windows_.TopFirst();
-        const auto own = std::count_if(all.begin(), all.end(), [&](const StackedWindow& w) {
-            return w.owner == client.Tag();
-        });
-        if (size_t(own) >= kMaxWindowsPerClient) {
-            refusal_ = "more than " + std::to_string(kMaxWindowsPerClient) + " windows";
-            return false;
-        }
-        return windows_.Create(std::move(record));
+    return windows_.Create(std::move(*record));
+}
+
+bool DisplayServer::On(ClientSession& client, uint32_t, const frames::TopLevelChanged& frame,
+                       std::vector<UniqueFd>& fds) {
+    auto record = WindowRecord(client, frame, fds);
+    if (!record) {
+        return false;
     }
-    windows_.Change(record, hasSurface);
+    windows_.Change(*record, frame.hasSurface);
     return true;
 }
 
-bool DisplayServer::Handle(ClientSession& client, const FrameHeader& header,
-                           std::span<const uint8_t> body, std::vector<UniqueFd>& fds) {
-    if (!client.Greeted()) {
-        return header.type == Frame::Hello && HandleHello(client, header.request, body);
+bool DisplayServer::On(ClientSession& client, uint32_t, const frames::TopLevelDestroyed& frame) {
+    if (!WithTag(frame.hwnd, client.Tag())) {
+        return false;
     }
-    const bool program = client.ClientRole() == Role::Program;
-    if (header.type == Frame::TopLevelCreated || header.type == Frame::TopLevelChanged) {
-        return program && HandleTopLevel(client, header.type, body, fds);
+    windows_.Destroy(frame.hwnd);
+    return true;
+}
+
+bool DisplayServer::On(ClientSession& client, uint32_t, const frames::SurfaceDamaged& frame) {
+    if (!WithTag(frame.hwnd, client.Tag())) {
+        return false;
     }
-    if (!fds.empty()) {
-        return false; // descriptors come only with a surface
+    windows_.SurfaceDamaged(frame.hwnd, frame.area);
+    return true;
+}
+
+// The owner of another client's window, or null for the client's own (or none).
+ClientSession* DisplayServer::OtherOwner(ClientSession& client, const StackedWindow* window) {
+    return window != nullptr && window->owner != client.Tag() ? ProgramByTag(window->owner)
+                                                              : nullptr;
+}
+
+bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::Restack& frame) {
+    const StackedWindow* before = windows_.Find(frame.hwnd);
+    const bool wasTopmost = before != nullptr && before->topmost;
+    ClientSession* owner = OtherOwner(client, before);
+    // Another program's window moves only when its owner can be told.
+    const bool known = (owner == nullptr || owner->TakesFromOthers(false)) &&
+                       windows_.Restack(frame.hwnd, frame.insertAfter);
+    const StackedWindow* after = windows_.Find(frame.hwnd);
+    if (known && owner != nullptr && after != nullptr && after->topmost != wasTopmost) {
+        // The owner keeps its window's style in step with the band.
+        QueueFromOther(*owner, Encode(frames::DeliverRestacked{frame.hwnd, after->topmost}));
     }
-    FrameReader reader(body);
-    switch (header.type) {
-    case Frame::TopLevelDestroyed: {
-        const uint64_t hwnd = reader.U64();
-        if (!program || !reader.Done() || !WithTag(hwnd, client.Tag())) {
-            return false;
-        }
-        windows_.Destroy(hwnd);
+    Reply(client, request, frames::Restack::Answer{known});
+    return true;
+}
+
+bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::FindWindow& frame) {
+    const StackedWindow* found = windows_.FindWindow(frame.className, frame.title, client.Tag());
+    Reply(client, request, frames::FindWindow::Answer{found != nullptr ? found->hwnd : 0});
+    return true;
+}
+
+bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::QueryWindow& frame) {
+    const StackedWindow* found = windows_.Find(frame.hwnd);
+    Reply(client, request,
+          frames::QueryWindow::Answer{found != nullptr, found != nullptr && found->visible});
+    return true;
+}
+
+bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::ShowWindow& frame) {
+    const StackedWindow* found = windows_.Find(frame.hwnd);
+    ClientSession* owner = OtherOwner(client, found);
+    // Another program's window changes only when its owner can be told.
+    if (found == nullptr || (owner != nullptr && !owner->TakesFromOthers(false))) {
+        Reply(client, request, frames::ShowWindow::Answer{false, false});
         return true;
     }
-    case Frame::SurfaceDamaged: {
-        const uint64_t hwnd = reader.U64();
-        const Region area = reader.RegionField();
-        if (!program || !reader.Done() || !WithTag(hwnd, client.Tag())) {
-            return false;
-        }
-        windows_.SurfaceDamaged(hwnd, area);
+    // The table changes at once, so the caller sees its own change; the owner's window manager
+    // follows and confirms it.
+    const bool show = frame.command != SW_HIDE && frame.command != SW_MINIMIZE;
+    const bool was = windows_.SetVisible(frame.hwnd, show).value_or(false);
+    if (owner != nullptr) {
+        QueueFromOther(*owner, Encode(frames::DeliverShow{frame.hwnd, frame.command}));
+    }
+    Reply(client, request, frames::ShowWindow::Answer{true, was});
+    return true;
+}
+
+bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::Post& frame) {
+    const PostStatus status = PostTo(frame.hwnd, frame.message, frame.wParam, frame.lParam);
+    Reply(client, request, frames::Post::Answer{status});
+    return true;
+}
+
+bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::OpenChannel& frame) {
+    // A socket pair between the caller and the window's program: sends and their answers go
+    // straight through, read by the window's own thread.
+    const StackedWindow* window = windows_.Find(frame.hwnd);
+    ClientSession* owner = window != nullptr ? ProgramByTag(window->owner) : nullptr;
+    int pair[2];
+    if (owner == nullptr || owner == &client || !owner->TakesFromOthers(true) ||
+        socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
+        Reply(client, request, frames::OpenChannel::Answer{false});
         return true;
     }
-    case Frame::Restack: {
-        const uint64_t hwnd = reader.U64();
-        const uint64_t insertAfter = reader.U64();
-        if (!program || !reader.Done()) {
-            return false;
-        }
-        const StackedWindow* before = windows_.Find(hwnd);
-        const bool wasTopmost = before != nullptr && before->topmost;
-        ClientSession* owner = before != nullptr && before->owner != client.Tag()
-                                   ? ProgramByTag(before->owner)
-                                   : nullptr;
-        // Another program's window moves only when its owner can be told.
-        const bool known = (owner == nullptr || owner->TakesFromOthers(false)) &&
-                           windows_.Restack(hwnd, insertAfter);
-        const StackedWindow* after = windows_.Find(hwnd);
-        if (known && owner != nullptr && after != nullptr && after->topmost != wasTopmost) {
-            // The owner keeps its window's style in step with the band.
-            FrameWriter restacked(Frame::DeliverRestacked);
-            restacked.U64(hwnd).U8(after->topmost ? 1 : 0);
-            QueueFromOther(*owner, restacked);
-        }
-        FrameWriter answer(Frame::Reply);
-        answer.U8(known ? 1 : 0);
-        Reply(client, header.request, answer);
+    UniqueFd callerEnd(pair[0]);
+    UniqueFd windowEnd(pair[1]);
+    if (!QueueFromOther(*owner, Encode(frames::DeliverChannel{frame.hwnd}), std::move(windowEnd))) {
+        Reply(client, request, frames::OpenChannel::Answer{false});
         return true;
     }
-    case Frame::FindWindow: {
-        const bool hasClass = reader.Bool();
-        std::u16string className = reader.Text();
-        const bool hasTitle = reader.Bool();
-        std::u16string title = reader.Text();
-        if (!reader.Done()) {
-            return false;
-        }
-        const StackedWindow* found =
-            windows_.FindWindow(hasClass ? std::optional(className) : std::nullopt,
-                                hasTitle ? std::optional(title) : std::nullopt, client.Tag());
-        FrameWriter answer(Frame::Reply);
-        answer.U64(found != nullptr ? found->hwnd : 0);
-        Reply(client, header.request, answer);
-        return true;
+    Reply(client, request, frames::OpenChannel::Answer{true}, std::move(callerEnd));
+    return true;
+}
+
+bool DisplayServer::On(ClientSession& client, uint32_t request,
+                       const frames::RegisterMessage& frame) {
+    Reply(client, request, frames::RegisterMessage::Answer{registered_.Register(frame.name)});
+    return true;
+}
+
+bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::CapturePen& frame) {
+    if (!WithTag(frame.hwnd, client.Tag())) {
+        return false;
     }
-    case Frame::QueryWindow: {
-        const uint64_t hwnd = reader.U64();
-        if (!reader.Done()) {
-            return false;
-        }
-        const StackedWindow* found = windows_.Find(hwnd);
-        FrameWriter answer(Frame::Reply);
-        answer.U8(found != nullptr ? 1 : 0).U8(found != nullptr && found->visible ? 1 : 0);
-        Reply(client, header.request, answer);
-        return true;
+    windows_.SetCapture(frame.hwnd);
+    Reply(client, request, frames::Done{}); // the capture is in force
+    return true;
+}
+
+bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::ReleasePen&) {
+    windows_.ReleaseCapture(client.Tag());
+    Reply(client, request, frames::Done{});
+    return true;
+}
+
+bool DisplayServer::On(ClientSession& client, uint32_t, const frames::PostsTaken& frame) {
+    client.postsWaiting -= std::min<size_t>(frame.count, client.postsWaiting);
+    return true;
+}
+
+bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::OpenDevice& frame) {
+    Reply(client, request, frames::OpenDevice::Answer{McuService::Serves(frame.name)});
+    return true;
+}
+
+bool DisplayServer::On(ClientSession& client, uint32_t request,
+                       const frames::DeviceControl& frame) {
+    if (frame.outSize > kMaxDeviceBytes) {
+        return false;
     }
-    case Frame::ShowWindow: {
-        const uint64_t hwnd = reader.U64();
-        const int32_t command = reader.I32();
-        if (!reader.Done()) {
-            return false;
-        }
-        const StackedWindow* found = windows_.Find(hwnd);
-        ClientSession* ownerClient =
-            found != nullptr && found->owner != client.Tag() ? ProgramByTag(found->owner) : nullptr;
-        FrameWriter answer(Frame::Reply);
-        // Another program's window changes only when its owner can be told.
-        if (found == nullptr || (ownerClient != nullptr && !ownerClient->TakesFromOthers(false))) {
-            answer.U8(0).U8(0);
-            Reply(client, header.request, answer);
-            return true;
-        }
-        // The table changes at once, so the caller sees its own change; the owner's window
-        // manager follows and confirms it.
-        const bool show = command != SW_HIDE && command != SW_MINIMIZE;
-        const bool was = windows_.SetVisible(hwnd, show).value_or(false);
-        if (ownerClient != nullptr) {
-            FrameWriter deliver(Frame::DeliverShow);
-            deliver.U64(hwnd).I32(command);
-            QueueFromOther(*ownerClient, deliver);
-        }
-        answer.U8(1).U8(was ? 1 : 0);
-        Reply(client, header.request, answer);
-        return true;
+    DeviceAnswer answer;
+    if (McuService::Serves(frame.name)) {
+        answer = mcu_.Control(frame.code, frame.in, frame.outSize);
+    } else {
+        answer.error = ERROR_DEV_NOT_EXIST;
     }
-    case Frame::Post: {
-        const uint64_t hwnd = reader.U64();
-        const uint32_t message = reader.U32();
-        const uint64_t wParam = reader.U64();
-        const int64_t lParam = reader.I64();
-        if (!reader.Done()) {
-            return false;
-        }
-        FrameWriter answer(Frame::Reply);
-        answer.U8(uint8_t(PostTo(hwnd, message, wParam, lParam)));
-        Reply(client, header.request, answer);
-        return true;
-    }
-    case Frame::OpenChannel: {
-        const uint64_t hwnd = reader.U64();
-        if (!program || !reader.Done()) {
-            return false;
-        }
-        // A socket pair between the caller and the window's program: sends and their answers go
-        // straight through, read by the window's own thread.
-        const StackedWindow* window = windows_.Find(hwnd);
-        ClientSession* owner = window != nullptr ? ProgramByTag(window->owner) : nullptr;
-        int pair[2];
-        FrameWriter answer(Frame::Reply);
-        if (owner == nullptr || owner == &client || !owner->TakesFromOthers(true) ||
-            socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
-            answer.U8(0);
-            Reply(client, header.request, answer);
-            return true;
-        }
-        UniqueFd callerEnd(pair[0]);
-        UniqueFd windowEnd(pair[1]);
-        FrameWriter deliver(Frame::DeliverChannel);
-        deliver.U64(hwnd);
-        const bool delivered = QueueFromOther(*owner, deliver, std::move(windowEnd));
-        answer.U8(delivered ? 1 : 0);
-        if (!delivered) {
-            Reply(client, header.request, answer);
-            return true;
-        }
-        Reply(client, header.request, answer, std::move(callerEnd));
-        return true;
-    }
-    case Frame::RegisterMessage: {
-        const std::u16string name = reader.Text();
-        if (!reader.Done()) {
-            return false;
-        }
-        FrameWriter answer(Frame::Reply);
-        answer.U32(registered_.Register(name));
-        Reply(client, header.request, answer);
-        return true;
-    }
-    case Frame::CapturePen: {
-        const uint64_t hwnd = reader.U64();
-        if (!program || !reader.Done() || !WithTag(hwnd, client.Tag())) {
-            return false;
-        }
-        windows_.SetCapture(hwnd);
-        FrameWriter answer(Frame::Reply);
-        Reply(client, header.request, answer); // the capture is in force
-        return true;
-    }
-    case Frame::ReleasePen: {
-        if (!program || !reader.Done()) {
-            return false;
-        }
-        windows_.ReleaseCapture(client.Tag());
-        FrameWriter answer(Frame::Reply);
-        Reply(client, header.request, answer);
-        return true;
-    }
-    case Frame::PostsTaken: {
-        const uint32_t count = reader.U32();
-        if (!program || !reader.Done()) {
-            return false;
-        }
-        client.postsWaiting -= std::min<size_t>(count, client.postsWaiting);
-        return true;
-    }
-    case Frame::OpenDevice: {
-        const std::u16string name = reader.Text();
-        if (!reader.Done()) {
-            return false;
-        }
-        FrameWriter answer(Frame::Reply);
-        answer.U8(McuService::Serves(name) ? 1 : 0);
-        Reply(client, header.request, answer);
-        return true;
-    }
-    case Frame::DeviceControl: {
-        const std::u16string name = reader.Text();
-        const uint32_t code = reader.U32();
-        const auto in = reader.Bytes(kMaxDeviceBytes);
-        const uint32_t outSize = reader.U32();
-        if (!reader.Done() || outSize > kMaxDeviceBytes) {
-            return false;
-        }
-        DeviceAnswer result;
-        if (McuService::Serves(name)) {
-            result = mcu_.Control(code, in, outSize);
-        } else {
-            result.error = ERROR_DEV_NOT_EXIST;
-        }
-        FrameWriter answer(Frame::Reply);
-        answer.U8(result.ok ? 1 : 0).U32(result.error).Bytes(result.out);
-        Reply(client, header.request, answer);
-        return true;
-    }
-    default:
-        return HandleControl(client, header, body);
-    }
+    Reply(client, request, answer);
+    return true;
 }
 
 PostStatus DisplayServer::PostTo(uint64_t hwnd, uint32_t message, uint64_t wParam, int64_t lParam) {
@@ -564,9 +555,7 @@ PostStatus DisplayServer::PostTo(uint64_t hwnd, uint32_t message, uint64_t wPara
     if (owner->postsWaiting >= ClientSession::kMaxPostsWaiting) {
         return PostStatus::QueueFull;
     }
-    FrameWriter deliver(Frame::DeliverPost);
-    deliver.U64(hwnd).U32(message).U64(wParam).I64(lParam);
-    if (!QueueFromOther(*owner, deliver)) {
+    if (!QueueFromOther(*owner, Encode(frames::DeliverPost{hwnd, message, wParam, lParam}))) {
         return owner->dropped ? PostStatus::NoWindow : PostStatus::QueueFull;
     }
     ++owner->postsWaiting;
@@ -589,9 +578,8 @@ std::optional<PenTarget> DisplayServer::Pen(int x, int y, bool down) {
     }
     if (ClientSession* owner = ProgramByTag(target->owner)) {
         // Lost when the program has let too much pile up; the program stays.
-        FrameWriter pen(Frame::DeliverPen);
-        pen.U64(target->hwnd).I32(target->x).I32(target->y).U8(down ? 1 : 0);
-        QueueFromOther(*owner, pen);
+        QueueFromOther(*owner,
+                       Encode(frames::DeliverPen{target->hwnd, target->x, target->y, down}));
     }
     return target;
 }

@@ -23,6 +23,7 @@
 
 namespace headunit {
 
+namespace frames = platform::display::frames;
 using platform::PenTarget;
 using platform::Rect;
 using platform::Region;
@@ -79,11 +80,51 @@ private:
     // False when the frame is malformed: the client is then dropped.
     bool Handle(ClientSession& client, const platform::display::FrameHeader& header,
                 std::span<const uint8_t> body, std::vector<UniqueFd>& fds);
-    bool HandleHello(ClientSession& client, uint32_t request, std::span<const uint8_t> body);
-    bool HandleTopLevel(ClientSession& client, Frame type, std::span<const uint8_t> body,
-                        std::vector<UniqueFd>& fds);
-    bool HandleControl(ClientSession& client, const platform::display::FrameHeader& header,
-                       std::span<const uint8_t> body);
+    // Decodes a frame of type F and hands it to its handler; false when it does not decode.
+    template <class F, class... Extra>
+    bool Take(ClientSession& client, uint32_t request, std::span<const uint8_t> body,
+              Extra&... extra);
+
+    // One handler per frame type: false when the frame breaks the protocol. A handler answers
+    // with Reply (nothing when the request is 0).
+    bool On(ClientSession& client, uint32_t request, const frames::Hello& frame);
+    bool On(ClientSession& client, uint32_t request, const frames::TopLevelCreated& frame,
+            std::vector<UniqueFd>& fds);
+    bool On(ClientSession& client, uint32_t request, const frames::TopLevelChanged& frame,
+            std::vector<UniqueFd>& fds);
+    bool On(ClientSession& client, uint32_t request, const frames::TopLevelDestroyed& frame);
+    bool On(ClientSession& client, uint32_t request, const frames::SurfaceDamaged& frame);
+    bool On(ClientSession& client, uint32_t request, const frames::Restack& frame);
+    bool On(ClientSession& client, uint32_t request, const frames::FindWindow& frame);
+    bool On(ClientSession& client, uint32_t request, const frames::QueryWindow& frame);
+    bool On(ClientSession& client, uint32_t request, const frames::ShowWindow& frame);
+    bool On(ClientSession& client, uint32_t request, const frames::Post& frame);
+    bool On(ClientSession& client, uint32_t request, const frames::OpenChannel& frame);
+    bool On(ClientSession& client, uint32_t request, const frames::RegisterMessage& frame);
+    bool On(ClientSession& client, uint32_t request, const frames::CapturePen& frame);
+    bool On(ClientSession& client, uint32_t request, const frames::ReleasePen& frame);
+    bool On(ClientSession& client, uint32_t request, const frames::PostsTaken& frame);
+    bool On(ClientSession& client, uint32_t request, const frames::OpenDevice& frame);
+    bool On(ClientSession& client, uint32_t request, const frames::DeviceControl& frame);
+    // The control command's requests (control_requests.cpp).
+    bool On(ClientSession& client, uint32_t request, const frames::ControlPen& frame);
+    bool On(ClientSession& client, uint32_t request, const frames::ControlMcuReport& frame);
+    bool On(ClientSession& client, uint32_t request, const frames::ControlMcuSet& frame);
+    bool On(ClientSession& client, uint32_t request, const frames::ControlMcuLog& frame);
+    bool On(ClientSession& client, uint32_t request, const frames::ControlUsbInsert& frame);
+    bool On(ClientSession& client, uint32_t request, const frames::ControlUsbRemove& frame);
+    bool On(ClientSession& client, uint32_t request, const frames::ControlScreenshot& frame);
+    bool On(ClientSession& client, uint32_t request, const frames::ControlWindows& frame);
+    bool On(ClientSession& client, uint32_t request, const frames::ControlPost& frame);
+    bool On(ClientSession& client, uint32_t request, const frames::ControlPowerCycle& frame);
+
+    // The record of a window of the client from its frame, with the surface mapped when one came;
+    // nothing when the frame breaks the protocol.
+    std::optional<StackedWindow> WindowRecord(ClientSession& client, const frames::TopLevel& frame,
+                                              std::vector<UniqueFd>& fds);
+    // The owner of another client's window; null for the client's own window, or none.
+    ClientSession* OtherOwner(ClientSession& client, const StackedWindow* window);
+
     // The client goes (its windows at once); a reason is sent to it as its last frame.
     void Drop(ClientSession& client, const std::string& reason);
     void Sweep();
@@ -91,11 +132,17 @@ private:
     ClientSession* ClientById(uint32_t id);
     ClientSession* ProgramByTag(uint32_t tag);
     // Queues a client's own answer; a client that lets its answers pile up is dropped.
-    void QueueTo(ClientSession& client, FrameWriter& frame, UniqueFd fd = {});
+    void QueueTo(ClientSession& client, std::vector<uint8_t> packet, UniqueFd fd = {});
     // Queues a frame another client or the person at the head unit causes; false when the
     // client takes no more now (the cause's call fails; the client stays).
-    bool QueueFromOther(ClientSession& client, FrameWriter& frame, UniqueFd fd = {});
-    void Reply(ClientSession& client, uint32_t request, FrameWriter& frame, UniqueFd fd = {});
+    bool QueueFromOther(ClientSession& client, std::vector<uint8_t> packet, UniqueFd fd = {});
+    // The answer to a request, unless the client asked for none (request 0).
+    template <class Answer>
+    void Reply(ClientSession& client, uint32_t request, const Answer& answer, UniqueFd fd = {}) {
+        if (request != 0) {
+            QueueTo(client, platform::display::Encode(answer, request), std::move(fd));
+        }
+    }
     platform::display::PostStatus PostTo(uint64_t hwnd, uint32_t message, uint64_t wParam,
                                          int64_t lParam);
     bool PostToCorvina(const char16_t* registeredName, uint32_t wParam, int64_t lParam);

@@ -11,15 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/display_protocol.h"
+
 namespace headunit {
 
 using McuBytes = std::array<uint8_t, 4>;
 
-struct DeviceAnswer {
-    bool ok = false;
-    uint32_t error = 0;       // a platform error code when not ok
-    std::vector<uint8_t> out; // the bytes returned
-};
+// Done or a platform error code, and the bytes returned: the answer as it goes to the program.
+using DeviceAnswer = platform::display::frames::DeviceControl::Answer;
 
 class McuService {
 public:

@@ -102,9 +102,7 @@ void DisplayServer::AdvancePowerCycle() {
     const PowerCycle done = std::move(cycle);
     powerCycle_.reset();
     if (ClientSession* client = ClientById(done.clientId)) {
-        FrameWriter answer(Frame::Reply);
-        answer.U8(started ? 1 : 0).Utf8(done.report);
-        Reply(*client, done.request, answer);
+        Reply(*client, done.request, frames::Status::Of(started, done.report));
     }
 }
 

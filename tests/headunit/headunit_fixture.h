@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "headunit/server/control_client.h"
+#include "headunit/control/control_client.h"
 #include "platform/surface.h"
 #include "temp_device_root.h"
 

@@ -23,7 +23,8 @@ using headunit_testing::RawProgram;
 using headunit_testing::ReadText;
 using headunit_testing::WaitUntil;
 using platform::display::ConnectDisplay;
-using platform::display::FrameReader;
+using platform::display::Decode;
+using platform::display::Encode;
 using platform::display::FrameType;
 using platform::display::FrameWriter;
 using platform::display::PacketSocket;
@@ -133,9 +134,9 @@ TEST_F(HostileClients, APeerThatDoesNotReadItsAnswersLosesItsChannel) {
     uint32_t call = 0;
     EXPECT_TRUE(WaitUntil([&] {
         for (int i = 0; i < 64; ++i) {
-            FrameWriter frame(FrameType::Send, ++call);
-            frame.U64(hwnd).U32(WM_USER + 3).U64(call).I64(0).U8(0).U64(0).Bytes({});
-            const auto sent = channel.Send(frame.Finish(), {}, false);
+            ++call;
+            const platform::display::frames::Send send{hwnd, WM_USER + 3, call};
+            const auto sent = channel.Send(Encode(send, call), {}, false);
             if (sent == platform::display::IoResult::WouldBlock) {
                 return false;
             }
@@ -167,8 +168,9 @@ TEST_F(HostileClients, ADroppedProgramIsToldWhy) {
     auto farewell = headunit_testing::ReceiveFrame(raw->Socket());
     ASSERT_TRUE(farewell);
     EXPECT_EQ(farewell->header.type, FrameType::Farewell);
-    FrameReader reader(farewell->body);
-    EXPECT_EQ(reader.Utf8(1024), "a frame of type 15 that breaks the protocol");
+    const auto why = Decode<platform::display::frames::Farewell>(farewell->body);
+    ASSERT_TRUE(why);
+    EXPECT_EQ(why->reason, "a frame of type 15 that breaks the protocol");
 }
 
 TEST_F(HostileClients, ConnectionsBeyondTheBoundAreRefusedAtOnce) {
@@ -191,8 +193,8 @@ TEST_F(HostileClients, ConnectionsBeyondTheBoundAreRefusedAtOnce) {
             answered[i] = true;
             auto farewell = headunit_testing::ReceiveFrame(idle[i]);
             if (farewell && farewell->header.type == FrameType::Farewell) {
-                FrameReader reader(farewell->body);
-                refused += reader.Utf8(1024).starts_with("the head unit takes at most");
+                const auto why = Decode<platform::display::frames::Farewell>(farewell->body);
+                refused += why && why->reason.starts_with("the head unit takes at most");
             }
         }
         return refused >= 50;

@@ -34,29 +34,25 @@ std::optional<RawProgram> RawProgram::Connect(const std::string& socketPath) {
     if (!program.socket_.Valid()) {
         return std::nullopt;
     }
-    FrameWriter hello(FrameType::Hello, 1);
-    hello.U32(kMagic).U16(kVersion).U8(uint8_t(Role::Program));
-    if (program.socket_.Send(hello.Finish(), {}, true) != IoResult::Done) {
+    if (program.socket_.Send(Encode(frames::Hello{}, 1), {}, true) != IoResult::Done) {
         return std::nullopt;
     }
     auto welcome = ReceiveFrame(program.socket_);
     if (!welcome || welcome->header.type != FrameType::Reply) {
         return std::nullopt;
     }
-    FrameReader reader(welcome->body);
-    reader.U32();
-    reader.U16();
-    program.tag_ = reader.U32();
-    if (!reader.Done()) {
+    const auto answer = Decode<frames::Hello::Answer>(welcome->body);
+    if (!answer) {
         return std::nullopt;
     }
+    program.tag_ = answer->tag;
     return program;
 }
 
-std::optional<RawFrame> RawProgram::Request(FrameWriter& frame) {
+std::optional<RawFrame> RawProgram::Request(std::vector<uint8_t> packet) {
     const uint32_t request = nextRequest_++;
-    frame.SetRequest(request);
-    if (socket_.Send(frame.Finish(), {}, true) != IoResult::Done) {
+    SetRequest(packet, request);
+    if (socket_.Send(packet, {}, true) != IoResult::Done) {
         return std::nullopt;
     }
     // Events that come meanwhile are passed over; the loop ends with the connection.
@@ -72,48 +68,37 @@ std::optional<RawFrame> RawProgram::Request(FrameWriter& frame) {
 }
 
 PostStatus RawProgram::Post(uint64_t hwnd, uint32_t message, uint64_t wParam, int64_t lParam) {
-    FrameWriter frame(FrameType::Post);
-    frame.U64(hwnd).U32(message).U64(wParam).I64(lParam);
-    auto reply = Request(frame);
-    if (!reply) {
-        return PostStatus::NoWindow;
-    }
-    FrameReader reader(reply->body);
-    const auto status = PostStatus(reader.U8());
-    return reader.Done() ? status : PostStatus::NoWindow;
+    auto reply = Request(Encode(frames::Post{hwnd, message, wParam, lParam}));
+    const auto answer = reply ? Decode<frames::Post::Answer>(reply->body) : std::nullopt;
+    return answer ? answer->status : PostStatus::NoWindow;
 }
 
 PacketSocket RawProgram::OpenChannel(uint64_t hwnd) {
-    FrameWriter frame(FrameType::OpenChannel);
-    frame.U64(hwnd);
-    auto reply = Request(frame);
+    auto reply = Request(Encode(frames::OpenChannel{hwnd}));
     if (!reply || reply->fds.size() != 1) {
         return {};
     }
     return PacketSocket(std::move(reply->fds[0]));
 }
 
-std::optional<RawAnswer> Call(PacketSocket& channel, uint32_t call, uint64_t hwnd, uint32_t message,
-                              uint64_t wParam, int64_t lParam, bool hasCopyData,
-                              std::span<const uint8_t> bytes) {
-    FrameWriter frame(FrameType::Send, call);
-    frame.U64(hwnd).U32(message).U64(wParam).I64(lParam);
-    frame.U8(hasCopyData ? 1 : 0).U64(0).Bytes(bytes);
-    if (channel.Send(frame.Finish(), {}, true) != IoResult::Done) {
+std::optional<frames::SendAnswer> Call(PacketSocket& channel, uint32_t call, uint64_t hwnd,
+                                       uint32_t message, uint64_t wParam, int64_t lParam,
+                                       bool hasCopyData, std::span<const uint8_t> bytes) {
+    const frames::Send send{hwnd,
+                            message,
+                            wParam,
+                            lParam,
+                            hasCopyData,
+                            0,
+                            std::vector<uint8_t>(bytes.begin(), bytes.end())};
+    if (channel.Send(Encode(send, call), {}, true) != IoResult::Done) {
         return std::nullopt;
     }
     auto answer = ReceiveFrame(channel);
     if (!answer || answer->header.type != FrameType::SendAnswer || answer->header.request != call) {
         return std::nullopt;
     }
-    FrameReader reader(answer->body);
-    RawAnswer result;
-    result.delivered = reader.Bool();
-    result.result = reader.I64();
-    if (!reader.Done()) {
-        return std::nullopt;
-    }
-    return result;
+    return Decode<frames::SendAnswer>(answer->body);
 }
 
 } // namespace headunit_testing

@@ -20,12 +20,6 @@ struct RawFrame {
     std::vector<platform::display::UniqueFd> fds;
 };
 
-// The answer on a call channel.
-struct RawAnswer {
-    bool delivered = false;
-    int64_t result = 0;
-};
-
 class RawProgram {
 public:
     // Connects and greets as a program; nothing when the server does not take it.
@@ -36,7 +30,7 @@ public:
 
     // Sends a request and waits for its reply, passing over events; nothing when the
     // connection ends first.
-    std::optional<RawFrame> Request(platform::display::FrameWriter& frame);
+    std::optional<RawFrame> Request(std::vector<uint8_t> packet);
     platform::display::PostStatus Post(uint64_t hwnd, uint32_t message, uint64_t wParam,
                                        int64_t lParam);
     // A call channel to a window; an invalid socket when the server makes none.
@@ -49,9 +43,11 @@ private:
 };
 
 // One call on a channel, with or without WM_COPYDATA bytes; nothing when the channel closes.
-std::optional<RawAnswer> Call(platform::display::PacketSocket& channel, uint32_t call,
-                              uint64_t hwnd, uint32_t message, uint64_t wParam, int64_t lParam,
-                              bool hasCopyData = false, std::span<const uint8_t> bytes = {});
+std::optional<platform::display::frames::SendAnswer> Call(platform::display::PacketSocket& channel,
+                                                          uint32_t call, uint64_t hwnd,
+                                                          uint32_t message, uint64_t wParam,
+                                                          int64_t lParam, bool hasCopyData = false,
+                                                          std::span<const uint8_t> bytes = {});
 // Receives one packet, waiting at most the patience.
 std::optional<RawFrame> ReceiveFrame(platform::display::PacketSocket& socket);
 

@@ -24,17 +24,20 @@ using namespace platform::display;
 class Transport : public HeadUnitTest {};
 
 std::vector<uint8_t> Greeting() {
-    FrameWriter hello(FrameType::Hello, 1);
-    hello.U32(kMagic).U16(kVersion).U8(uint8_t(Role::Program));
-    return hello.Finish();
+    return Encode(frames::Hello{}, 1);
 }
 
 // A window registration of a program with process tag `tag`.
-FrameWriter WindowFrame(uint32_t tag, bool hasSurface) {
-    FrameWriter frame(FrameType::TopLevelCreated);
-    frame.U64(uint64_t(tag) << 32 | 0x100).Text(u"BAD").Text(u"").RectField({0, 0, 10, 10});
-    frame.U8(1).U8(0).OptionalRegion(std::nullopt).U8(hasSurface ? 1 : 0).I32(10).I32(10);
-    return frame;
+std::vector<uint8_t> WindowFrame(uint32_t tag, bool hasSurface) {
+    frames::TopLevelCreated frame;
+    frame.hwnd = uint64_t(tag) << 32 | 0x100;
+    frame.className = u"BAD";
+    frame.rect = {0, 0, 10, 10};
+    frame.visible = true;
+    frame.hasSurface = hasSurface;
+    frame.width = 10;
+    frame.height = 10;
+    return Encode(frame);
 }
 
 // True when the server drops the connection (within the patience): it says why in a last frame,
@@ -94,13 +97,10 @@ TEST_F(Transport, MalformedClientsAreDroppedWhileOthersGoOn) {
     auto packet = [](std::vector<uint8_t> bytes) {
         return [bytes](PacketSocket& s, uint32_t) { s.Send(bytes, {}, true); };
     };
-    FrameWriter lyingLength(FrameType::FindWindow, 5);
-    auto lying = lyingLength.U8(0).Text(u"").U8(0).Text(u"").Finish();
+    auto lying = Encode(frames::FindWindow{}, 5);
     lying[0] = 99;
-    FrameWriter request(FrameType::FindWindow, 5);
-    request.U8(0).Text(u"").U8(0).Text(u"");
-    FrameWriter wrongMagic(FrameType::Hello, 1);
-    wrongMagic.U32(0x12345678).U16(kVersion).U8(uint8_t(Role::Program));
+    const auto request = Encode(frames::FindWindow{}, 5);
+    const auto wrongMagic = Encode(frames::Hello{0x12345678}, 1);
     FrameWriter hugeText(FrameType::FindWindow, 6);
     hugeText.U8(1).U32(0xFFFFFFFF);
     FrameWriter trailing(FrameType::ReleasePen);
@@ -115,8 +115,8 @@ TEST_F(Transport, MalformedClientsAreDroppedWhileOthersGoOn) {
              const std::vector<uint8_t> huge(kMaxFrameBytes + 100, 0);
              ASSERT_EQ(send(s.Fd(), huge.data(), huge.size(), 0), ssize_t(huge.size()));
          }},
-        {"a request before the greeting", false, packet(request.Finish())},
-        {"a greeting of another protocol", false, packet(wrongMagic.Finish())},
+        {"a request before the greeting", false, packet(request)},
+        {"a greeting of another protocol", false, packet(wrongMagic)},
         {"a text longer than the frame", true, packet(hugeText.Finish())},
         {"a region of more rectangles than a frame holds", true,
          [&](PacketSocket& s, uint32_t tag) {
@@ -126,14 +126,14 @@ TEST_F(Transport, MalformedClientsAreDroppedWhileOthersGoOn) {
          }},
         {"bytes left over after the fields", true, packet(trailing.Finish())},
         {"a window with another process's tag", true,
-         [](PacketSocket& s, uint32_t) { s.Send(WindowFrame(2, false).Finish(), {}, true); }},
+         [](PacketSocket& s, uint32_t) { s.Send(WindowFrame(2, false), {}, true); }},
         {"a surface that is no sealed shared memory", true,
          [&](PacketSocket& s, uint32_t tag) {
              const std::string path = runtime + "/plain-file";
              UniqueFd file(open(path.c_str(), O_RDWR | O_CREAT, 0600));
              ASSERT_EQ(ftruncate(file.Get(), 400), 0);
              const int fds[] = {file.Get()};
-             s.Send(WindowFrame(tag, true).Finish(), fds, true);
+             s.Send(WindowFrame(tag, true), fds, true);
          }},
     };
     for (const Case& c : cases) {
@@ -145,10 +145,9 @@ TEST_F(Transport, MalformedClientsAreDroppedWhileOthersGoOn) {
             std::vector<uint8_t> welcome;
             std::vector<UniqueFd> fds;
             ASSERT_EQ(bad.Receive(welcome, fds, true), IoResult::Done) << c.what;
-            FrameReader reader(BodyOf(welcome));
-            reader.U32();
-            reader.U16();
-            tag = reader.U32();
+            const auto answer = Decode<frames::Hello::Answer>(BodyOf(welcome));
+            ASSERT_TRUE(answer) << c.what;
+            tag = answer->tag;
         }
         c.send(bad, tag);
         EXPECT_TRUE(ClosedByServer(bad)) << c.what;

@@ -17,18 +17,13 @@ constexpr int kTerminationPollMs = 20;
 // Calls taken from a channel in one turn, so that one sender cannot starve the others.
 constexpr int kCallsPerTurn = 64;
 
-struct Answer {
-    bool delivered = false;
-    int64_t result = 0;
-};
-
 // The calling end of one channel: used by its thread only, so it needs no lock. Answers that come
 // for an outer call while a nested one waits are kept until the outer one looks.
 struct OutgoingChannel {
     PacketSocket socket;
     uint32_t nextCall = 1;
     bool open = true;
-    std::map<uint32_t, Answer> answers;
+    std::map<uint32_t, frames::SendAnswer> answers;
 
     void ReadAnswers() {
         std::vector<uint8_t> packet;
@@ -47,15 +42,12 @@ struct OutgoingChannel {
                 open = false; // speaking nonsense
                 return;
             }
-            FrameReader reader(BodyOf(packet));
-            Answer answer;
-            answer.delivered = reader.Bool();
-            answer.result = reader.I64();
-            if (!reader.Done()) {
+            const auto answer = Decode<frames::SendAnswer>(BodyOf(packet));
+            if (!answer) {
                 open = false;
                 return;
             }
-            answers[header->request] = answer;
+            answers[header->request] = *answer;
         }
     }
 };
@@ -70,18 +62,13 @@ std::shared_ptr<OutgoingChannel> ChannelTo(ServerConnection& server, uint64_t hw
         }
         channels.erase(it);
     }
-    FrameWriter frame(FrameType::OpenChannel);
-    frame.U64(hwnd);
-    auto reply = server.Request(frame);
-    if (!reply || reply->fds.size() != 1) {
+    std::vector<UniqueFd> fds;
+    const auto answer = server.Ask(frames::OpenChannel{hwnd}, &fds);
+    if (!answer || !answer->ok || fds.size() != 1) {
         return nullptr; // no such window
     }
-    FrameReader reader(reply->body);
-    if (!reader.Bool() || !reader.Done()) {
-        return nullptr;
-    }
     auto channel = std::make_shared<OutgoingChannel>();
-    channel->socket = PacketSocket(std::move(reply->fds[0]));
+    channel->socket = PacketSocket(std::move(fds[0]));
     channels[hwnd] = channel;
     return channel;
 }
@@ -106,17 +93,21 @@ std::optional<LRESULT> CallRemote(ServerConnection& server, HWND hwnd, UINT mess
     if (channel->nextCall == 0) {
         channel->nextCall = 1;
     }
-    FrameWriter frame(FrameType::Send, call);
-    frame.U64(value).U32(message).U64(wParam).I64(lParam);
-    frame.U8(hasCopyData ? 1 : 0).U64(copyDataCode).Bytes(copyData);
-    if (channel->socket.Send(frame.Finish(), {}, true) != IoResult::Done) {
+    const frames::Send send{value,
+                            message,
+                            wParam,
+                            int64_t(lParam),
+                            hasCopyData,
+                            copyDataCode,
+                            std::vector<uint8_t>(copyData.begin(), copyData.end())};
+    if (channel->socket.Send(Encode(send, call), {}, true) != IoResult::Done) {
         channel->open = false;
         return std::nullopt;
     }
     const auto queue = ui::ThreadQueue::Current();
     for (;;) {
         if (auto it = channel->answers.find(call); it != channel->answers.end()) {
-            const Answer answer = it->second;
+            const frames::SendAnswer answer = it->second;
             channel->answers.erase(it);
             if (!answer.delivered) {
                 return std::nullopt;
@@ -134,14 +125,23 @@ std::optional<LRESULT> CallRemote(ServerConnection& server, HWND hwnd, UINT mess
     }
 }
 
+// Only a window of this thread takes a send; a window that has gone takes nothing. A WM_COPYDATA
+// comes with its bytes, and no other message whose parameters are addresses comes at all: a
+// number from another process never becomes an address here.
+bool IncomingChannel::Acceptable(const frames::Send& send, ui::ThreadQueue& queue) const {
+    const bool copyData = send.message == WM_COPYDATA;
+    const bool acceptable =
+        copyData ? send.hasCopyData : !send.hasCopyData && !CarriesPointer(send.message);
+    return acceptable && queueOf_(reinterpret_cast<HWND>(uintptr_t(send.hwnd))).get() == &queue;
+}
+
 void IncomingChannel::Answer(uint32_t call, bool delivered, int64_t result) {
-    FrameWriter answer(FrameType::SendAnswer, call);
-    answer.U8(delivered ? 1 : 0).I64(result);
+    const auto answer = Encode(frames::SendAnswer{delivered, result}, call);
     std::lock_guard lock(writeMutex_);
     // Never waits: a caller that does not read its answers loses its channel (its sends then
     // fail as to a vanished window) rather than stopping this thread. A caller that has gone
     // meanwhile is no error here.
-    if (socket_.Send(answer.Finish(), {}, false) == IoResult::WouldBlock) {
+    if (socket_.Send(answer, {}, false) == IoResult::WouldBlock) {
         socket_.Shutdown();
     }
 }
@@ -161,32 +161,23 @@ bool IncomingChannel::Read(ui::ThreadQueue& queue) {
             return false;
         }
         const uint32_t call = header->request;
-        FrameReader reader(BodyOf(packet));
-        auto sent = std::make_shared<ui::SentMessage>();
-        sent->hwnd = reinterpret_cast<HWND>(uintptr_t(reader.U64()));
-        sent->message = reader.U32();
-        sent->wParam = WPARAM(reader.U64());
-        sent->lParam = LPARAM(reader.I64());
-        const bool hasCopyData = reader.Bool();
-        const uint64_t code = reader.U64();
-        auto bytes = reader.Bytes(kMaxCopyDataBytes);
-        // Only a window of this thread takes it; a window that has gone takes nothing. A
-        // WM_COPYDATA comes with its bytes, and no other message whose parameters are addresses
-        // comes at all: a number from another process never becomes an address here.
-        const bool copyData = sent->message == WM_COPYDATA;
-        const bool acceptable =
-            copyData ? hasCopyData : !hasCopyData && !CarriesPointer(sent->message);
-        if (!reader.Done() || !acceptable || queueOf_(sent->hwnd).get() != &queue) {
+        auto send = Decode<frames::Send>(BodyOf(packet));
+        if (!send || !Acceptable(*send, queue)) {
             Answer(call, false, 0);
             continue;
         }
+        auto sent = std::make_shared<ui::SentMessage>();
+        sent->hwnd = reinterpret_cast<HWND>(uintptr_t(send->hwnd));
+        sent->message = send->message;
+        sent->wParam = WPARAM(send->wParam);
+        sent->lParam = LPARAM(send->lParam);
         sent->answer = [self = shared_from_this(), call](LRESULT answer) {
             self->Answer(call, true, answer);
         };
-        if (hasCopyData) {
+        if (send->hasCopyData) {
             auto payload = std::make_shared<CopyDataPayload>();
-            payload->bytes = std::move(bytes);
-            payload->data.dwData = ULONG_PTR(code);
+            payload->bytes = std::move(send->copyData);
+            payload->data.dwData = ULONG_PTR(send->copyDataCode);
             payload->data.cbData = DWORD(payload->bytes.size());
             payload->data.lpData = payload->bytes.empty() ? nullptr : payload->bytes.data();
             sent->lParam = reinterpret_cast<LPARAM>(&payload->data);

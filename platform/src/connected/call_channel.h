@@ -41,6 +41,8 @@ public:
     void Answer(uint32_t call, bool delivered, int64_t result);
 
 private:
+    bool Acceptable(const display::frames::Send& send, ui::ThreadQueue& queue) const;
+
     std::mutex writeMutex_;
     display::PacketSocket socket_;
     QueueOf queueOf_;

@@ -79,36 +79,34 @@ std::shared_ptr<Surface> ConnectedDisplay::AllocateSurface(HWND hwnd, int width,
     return surface;
 }
 
-void ConnectedDisplay::SendTopLevel(FrameType type, const ui::TopLevelInfo& info, bool newSurface) {
+template <class F>
+void ConnectedDisplay::SendTopLevel(const ui::TopLevelInfo& info, bool newSurface) {
     UniqueFd fd;
-    int width = 0;
-    int height = 0;
+    F frame;
     if (newSurface) {
         std::lock_guard lock(mutex_);
         Local& local = windows_[Value(info.hwnd)];
         fd = std::move(local.pendingSurface);
-        width = local.surfaceWidth;
-        height = local.surfaceHeight;
+        frame.width = local.surfaceWidth;
+        frame.height = local.surfaceHeight;
     }
-    FrameWriter frame(type);
-    frame.U64(Value(info.hwnd))
-        .Text(Bounded(info.className))
-        .Text(Bounded(info.title))
-        .RectField(info.rect)
-        .U8(info.visible ? 1 : 0)
-        .U8(info.topmost ? 1 : 0);
-    std::optional<Region> shape;
+    frame.hwnd = Value(info.hwnd);
+    frame.className = Bounded(info.className);
+    frame.title = Bounded(info.title);
+    frame.rect = info.rect;
+    frame.visible = info.visible;
+    frame.topmost = info.topmost;
     if (info.shape) {
-        shape = Fitting(*info.shape);
+        frame.shape = Fitting(*info.shape);
     }
-    frame.OptionalRegion(shape);
-    frame.U8(fd.Valid() ? 1 : 0).I32(width).I32(height);
-    if (fd.Valid()) {
-        const int fds[] = {fd.Get()};
-        server_->Notify(frame, fds);
-    } else {
+    frame.hasSurface = fd.Valid();
+    if (!fd.Valid()) {
+        frame.width = frame.height = 0;
         server_->Notify(frame);
+        return;
     }
+    const int fds[] = {fd.Get()};
+    server_->Notify(frame, fds);
 }
 
 void ConnectedDisplay::TopLevelCreated(const ui::TopLevelInfo& info, std::shared_ptr<Surface> surface) {
@@ -117,11 +115,11 @@ void ConnectedDisplay::TopLevelCreated(const ui::TopLevelInfo& info, std::shared
         // The window manager makes a window on the thread that will own it.
         windows_[Value(info.hwnd)].queue = ThreadQueue::Current();
     }
-    SendTopLevel(FrameType::TopLevelCreated, info, surface != nullptr);
+    SendTopLevel<frames::TopLevelCreated>(info, surface != nullptr);
 }
 
 void ConnectedDisplay::TopLevelChanged(const ui::TopLevelInfo& info, std::shared_ptr<Surface> surface) {
-    SendTopLevel(FrameType::TopLevelChanged, info, surface != nullptr);
+    SendTopLevel<frames::TopLevelChanged>(info, surface != nullptr);
 }
 
 void ConnectedDisplay::TopLevelDestroyed(HWND hwnd) {
@@ -129,64 +127,41 @@ void ConnectedDisplay::TopLevelDestroyed(HWND hwnd) {
         std::lock_guard lock(mutex_);
         windows_.erase(Value(hwnd));
     }
-    FrameWriter frame(FrameType::TopLevelDestroyed);
-    frame.U64(Value(hwnd));
-    server_->Notify(frame);
+    server_->Notify(frames::TopLevelDestroyed{Value(hwnd)});
 }
 
 bool ConnectedDisplay::Restack(HWND hwnd, HWND insertAfter) {
-    FrameWriter frame(FrameType::Restack);
-    frame.U64(Value(hwnd)).U64(Value(insertAfter));
+    const frames::Restack frame{Value(hwnd), Value(insertAfter)};
     if (Own(hwnd)) {
         // The server knows every window of this process: nothing to wait for.
         return server_->Notify(frame);
     }
-    auto reply = server_->Request(frame);
-    if (!reply) {
-        return false;
-    }
-    FrameReader reader(reply->body);
-    return reader.Bool() && reader.Done();
+    const auto answer = server_->Ask(frame);
+    return answer && answer->known;
 }
 
 void ConnectedDisplay::SurfaceDamaged(HWND hwnd, const Region& area) {
-    FrameWriter frame(FrameType::SurfaceDamaged);
-    frame.U64(Value(hwnd)).RegionField(Fitting(area));
-    server_->Notify(frame);
+    server_->Notify(frames::SurfaceDamaged{Value(hwnd), Fitting(area)});
 }
 
 HWND ConnectedDisplay::FindRemoteWindow(std::optional<std::u16string_view> className,
                                         std::optional<std::u16string_view> title) {
-    FrameWriter frame(FrameType::FindWindow);
-    frame.U8(className ? 1 : 0).Text(className ? Bounded(*className) : std::u16string_view());
-    frame.U8(title ? 1 : 0).Text(title ? Bounded(*title) : std::u16string_view());
-    auto reply = server_->Request(frame);
-    if (!reply) {
-        return nullptr;
+    frames::FindWindow frame;
+    if (className) {
+        frame.className = std::u16string(Bounded(*className));
     }
-    FrameReader reader(reply->body);
-    const uint64_t found = reader.U64();
-    return reader.Done() ? Handle(found) : nullptr;
+    if (title) {
+        frame.title = std::u16string(Bounded(*title));
+    }
+    const auto answer = server_->Ask(frame);
+    return answer ? Handle(answer->hwnd) : nullptr;
 }
 
-std::optional<ConnectedDisplay::RemoteState> ConnectedDisplay::QueryRemote(HWND hwnd) {
+std::optional<frames::QueryWindow::Answer> ConnectedDisplay::QueryRemote(HWND hwnd) {
     if (Own(hwnd)) {
         return std::nullopt;
     }
-    FrameWriter frame(FrameType::QueryWindow);
-    frame.U64(Value(hwnd));
-    auto reply = server_->Request(frame);
-    if (!reply) {
-        return std::nullopt;
-    }
-    FrameReader reader(reply->body);
-    RemoteState state;
-    state.exists = reader.Bool();
-    state.visible = reader.Bool();
-    if (!reader.Done()) {
-        return std::nullopt;
-    }
-    return state;
+    return server_->Ask(frames::QueryWindow{Value(hwnd)});
 }
 
 bool ConnectedDisplay::IsRemoteWindow(HWND hwnd) {
@@ -203,34 +178,19 @@ bool ConnectedDisplay::ShowRemoteWindow(HWND hwnd, int command) {
     if (Own(hwnd)) {
         return false;
     }
-    FrameWriter frame(FrameType::ShowWindow);
-    frame.U64(Value(hwnd)).I32(command);
-    auto reply = server_->Request(frame);
-    if (!reply) {
-        return false;
-    }
-    FrameReader reader(reply->body);
-    const bool known = reader.Bool();
-    const bool wasVisible = reader.Bool();
-    return reader.Done() && known && wasVisible;
+    const auto answer = server_->Ask(frames::ShowWindow{Value(hwnd), command});
+    return answer && answer->known && answer->wasVisible;
 }
 
 DWORD ConnectedDisplay::PostRemote(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (Own(hwnd)) {
         return ERROR_INVALID_WINDOW_HANDLE; // a window of this process that has gone
     }
-    FrameWriter frame(FrameType::Post);
-    frame.U64(Value(hwnd)).U32(message).U64(wParam).I64(lParam);
-    auto reply = server_->Request(frame);
-    if (!reply) {
+    const auto answer = server_->Ask(frames::Post{Value(hwnd), message, wParam, lParam});
+    if (!answer) {
         return ERROR_INVALID_WINDOW_HANDLE;
     }
-    FrameReader reader(reply->body);
-    const auto status = PostStatus(reader.U8());
-    if (!reader.Done()) {
-        return ERROR_INVALID_WINDOW_HANDLE;
-    }
-    switch (status) {
+    switch (answer->status) {
     case PostStatus::Delivered:
         return ERROR_SUCCESS;
     case PostStatus::QueueFull:
@@ -265,17 +225,11 @@ UINT ConnectedDisplay::RegisterMessage(std::u16string_view name) {
     if (name.size() > kMaxTextUnits) {
         return 0;
     }
-    FrameWriter frame(FrameType::RegisterMessage);
-    frame.Text(name);
-    auto reply = server_->Request(frame);
-    if (!reply) {
+    const auto answer = server_->Ask(frames::RegisterMessage{std::u16string(name)});
+    if (!answer || answer->number == 0) {
         return 0;
     }
-    FrameReader reader(reply->body);
-    const UINT number = reader.U32();
-    if (!reader.Done() || number == 0) {
-        return 0;
-    }
+    const UINT number = answer->number;
     std::lock_guard lock(mutex_);
     registered_.emplace(key, number);
     return number;
@@ -285,14 +239,11 @@ UINT ConnectedDisplay::RegisterMessage(std::u16string_view name) {
 // the server routes honours it (a one-way notice could still be on its way when a pen-up that the
 // program has been told to expect is routed).
 void ConnectedDisplay::CapturePen(HWND topLevel) {
-    FrameWriter frame(FrameType::CapturePen);
-    frame.U64(Value(topLevel));
-    server_->Request(frame);
+    server_->Ask(frames::CapturePen{Value(topLevel)});
 }
 
 void ConnectedDisplay::ReleasePen() {
-    FrameWriter frame(FrameType::ReleasePen);
-    server_->Request(frame);
+    server_->Ask(frames::ReleasePen{});
 }
 
 void ConnectedDisplay::PostsTaken(size_t count) {
@@ -304,9 +255,7 @@ void ConnectedDisplay::PostsTaken(size_t count) {
     if (told == 0) {
         return; // another thread told the server meanwhile
     }
-    FrameWriter frame(FrameType::PostsTaken);
-    frame.U32(uint32_t(std::min<size_t>(told, UINT32_MAX)));
-    server_->Notify(frame);
+    server_->Notify(frames::PostsTaken{uint32_t(std::min<size_t>(told, UINT32_MAX))});
 }
 
 std::shared_ptr<ThreadQueue> ConnectedDisplay::QueueOf(HWND hwnd) {
@@ -323,45 +272,37 @@ void ConnectedDisplay::OnEvent(Frame& frame) {
     case FrameType::DeliverChannel:
         OnChannel(frame);
         return;
-    case FrameType::DeliverPen: {
-        FrameReader reader(frame.body);
-        const HWND hwnd = Handle(reader.U64());
-        const int x = reader.I32();
-        const int y = reader.I32();
-        const bool down = reader.Bool();
-        if (reader.Done()) {
-            Dispatch([=] { ui::DeliverPen(hwnd, x, y, down); });
+    case FrameType::DeliverPen:
+        if (const auto pen = Decode<frames::DeliverPen>(frame.body)) {
+            Dispatch(
+                [hwnd = Handle(pen->hwnd), p = *pen] { ui::DeliverPen(hwnd, p.x, p.y, p.down); });
         }
         return;
-    }
-    case FrameType::DeliverShow: {
-        FrameReader reader(frame.body);
-        const HWND hwnd = Handle(reader.U64());
-        const int command = reader.I32();
-        if (reader.Done()) {
-            Dispatch([=] { ShowWindow(hwnd, command); });
-        }
-        return;
-    }
-    case FrameType::DeliverRestacked: {
-        FrameReader reader(frame.body);
-        const HWND hwnd = Handle(reader.U64());
-        const bool topmost = reader.Bool();
-        if (reader.Done()) {
-            // Another process moved the window between the bands: its style follows.
-            Dispatch([=] {
-                auto& manager = ui::WindowManager::Get();
-                std::lock_guard lock(manager.Mutex());
-                if (ui::Window* w = manager.Find(hwnd); w != nullptr && w->TopLevel()) {
-                    w->exStyle = topmost ? (w->exStyle | WS_EX_TOPMOST)
-                                         : (w->exStyle & ~DWORD(WS_EX_TOPMOST));
-                }
+    case FrameType::DeliverShow:
+        if (const auto show = Decode<frames::DeliverShow>(frame.body)) {
+            Dispatch([hwnd = Handle(show->hwnd), command = show->command] {
+                ShowWindow(hwnd, command);
             });
         }
         return;
-    }
+    case FrameType::DeliverRestacked:
+        if (const auto restacked = Decode<frames::DeliverRestacked>(frame.body)) {
+            Dispatch([hwnd = Handle(restacked->hwnd), topmost = restacked->topmost] {
+                OnRestacked(hwnd, topmost);
+            });
+        }
+        return;
     default:
         return;
+    }
+}
+
+// Another process moved the window between the bands: its style follows.
+void ConnectedDisplay::OnRestacked(HWND hwnd, bool topmost) {
+    auto& manager = ui::WindowManager::Get();
+    std::lock_guard lock(manager.Mutex());
+    if (ui::Window* w = manager.Find(hwnd); w != nullptr && w->TopLevel()) {
+        w->exStyle = topmost ? (w->exStyle | WS_EX_TOPMOST) : (w->exStyle & ~DWORD(WS_EX_TOPMOST));
     }
 }
 
@@ -397,19 +338,19 @@ void ConnectedDisplay::OnServerLost() {
 }
 
 void ConnectedDisplay::OnPost(Frame& frame) {
-    FrameReader reader(frame.body);
-    MSG message{};
-    message.hwnd = Handle(reader.U64());
-    message.message = reader.U32();
-    message.wParam = WPARAM(reader.U64());
-    message.lParam = LPARAM(reader.I64());
+    const auto post = Decode<frames::DeliverPost>(frame.body);
     // Every post the server delivers counts against this program's bound until it is reported
     // taken, also one that is passed over here.
     // The server refuses these already; a number from outside never becomes an address here.
-    if (!reader.Done() || CarriesPointer(message.message)) {
+    if (!post || CarriesPointer(post->message)) {
         PostsTaken(1);
         return;
     }
+    MSG message{};
+    message.hwnd = Handle(post->hwnd);
+    message.message = post->message;
+    message.wParam = WPARAM(post->wParam);
+    message.lParam = LPARAM(post->lParam);
     message.time = GetTickCount();
     if (auto queue = QueueOf(message.hwnd)) {
         queue->PostFromOutside(message); // reports it taken when it leaves the queue
@@ -419,11 +360,11 @@ void ConnectedDisplay::OnPost(Frame& frame) {
 }
 
 void ConnectedDisplay::OnChannel(Frame& frame) {
-    FrameReader reader(frame.body);
-    const HWND hwnd = Handle(reader.U64());
-    if (!reader.Done() || frame.fds.size() != 1) {
+    const auto channel = Decode<frames::DeliverChannel>(frame.body);
+    if (!channel || frame.fds.size() != 1) {
         return;
     }
+    const HWND hwnd = Handle(channel->hwnd);
     // The window's own thread reads the channel; without the window its caller meets a closed
     // channel, as for a window that has gone.
     if (auto queue = QueueOf(hwnd)) {

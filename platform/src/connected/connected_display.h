@@ -58,21 +58,20 @@ private:
     };
 
     bool Own(HWND hwnd) const;
-    void SendTopLevel(display::FrameType type, const ui::TopLevelInfo& info, bool newSurface);
+    // TopLevelCreated or TopLevelChanged, with the new surface when there is one.
+    template <class F> void SendTopLevel(const ui::TopLevelInfo& info, bool newSurface);
     std::shared_ptr<ui::ThreadQueue> QueueOf(HWND hwnd);
     // What the server knows of another program's window; nothing when the server does not answer
     // or the window is this process's own.
-    struct RemoteState {
-        bool exists = false;
-        bool visible = false;
-    };
-    std::optional<RemoteState> QueryRemote(HWND hwnd);
+    std::optional<display::frames::QueryWindow::Answer> QueryRemote(HWND hwnd);
 
     // Events, on the connection's reader thread.
     void OnEvent(Frame& frame);
     void OnPost(Frame& frame);
     // A call channel another program opened to a window of this one.
     void OnChannel(Frame& frame);
+    // Another program moved a window of this one between the bands (on the dispatcher thread).
+    static void OnRestacked(HWND hwnd, bool topmost);
     // The server has gone: the threads with windows end their message loops.
     void OnServerLost();
     // Events that need the window manager go to the dispatcher thread, so the reader never

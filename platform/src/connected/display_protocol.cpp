@@ -57,7 +57,6 @@ bool IsKnownFrameType(uint16_t type) {
     case FrameType::ControlPowerCycle:
     case FrameType::Reply:
     case FrameType::DeliverPost:
-    case FrameType::DeliverSend:
     case FrameType::DeliverPen:
     case FrameType::DeliverShow:
     case FrameType::DeliverRestacked:
@@ -107,13 +106,13 @@ FrameWriter& FrameWriter::U64(uint64_t value) {
 FrameWriter& FrameWriter::I32(int32_t value) { return U32(uint32_t(value)); }
 FrameWriter& FrameWriter::I64(int64_t value) { return U64(uint64_t(value)); }
 
-FrameWriter& FrameWriter::Bytes(std::span<const uint8_t> bytes) {
+FrameWriter& FrameWriter::Bytes(std::span<const uint8_t> bytes, size_t) {
     U32(uint32_t(bytes.size()));
     Append(bytes.data(), bytes.size());
     return *this;
 }
 
-FrameWriter& FrameWriter::Text(std::u16string_view text) {
+FrameWriter& FrameWriter::Text(std::u16string_view text, size_t) {
     U32(uint32_t(text.size()));
     for (char16_t unit : text) {
         U16(uint16_t(unit));
@@ -121,9 +120,21 @@ FrameWriter& FrameWriter::Text(std::u16string_view text) {
     return *this;
 }
 
-FrameWriter& FrameWriter::Utf8(std::string_view text) {
+FrameWriter& FrameWriter::OptionalText(const std::optional<std::u16string>& text) {
+    return Bool(text.has_value()).Text(text.value_or(std::u16string()));
+}
+
+FrameWriter& FrameWriter::Utf8(std::string_view text, size_t) {
     U32(uint32_t(text.size()));
     Append(text.data(), text.size());
+    return *this;
+}
+
+FrameWriter& FrameWriter::Utf8List(const std::vector<std::string>& texts, size_t) {
+    U32(uint32_t(texts.size()));
+    for (const std::string& text : texts) {
+        Utf8(text);
+    }
     return *this;
 }
 
@@ -147,11 +158,15 @@ FrameWriter& FrameWriter::OptionalRegion(const std::optional<Region>& region) {
     return *this;
 }
 
-void FrameWriter::SetRequest(uint32_t request) { PutLe(&bytes_[8], request, 4); }
-
 std::vector<uint8_t> FrameWriter::Finish() {
     PutLe(&bytes_[0], bytes_.size() - kHeaderBytes, 4);
     return bytes_;
+}
+
+void SetRequest(std::vector<uint8_t>& packet, uint32_t request) {
+    if (packet.size() >= kHeaderBytes) {
+        PutLe(&packet[8], request, 4);
+    }
 }
 
 bool FrameReader::Take(void* out, size_t size) {
@@ -165,100 +180,145 @@ bool FrameReader::Take(void* out, size_t size) {
     return true;
 }
 
-uint8_t FrameReader::U8() {
-    uint8_t b[1];
-    Take(b, 1);
-    return b[0];
+// A u32 count of units of unitBytes each; checked against the bound and against what is left
+// before anything is allocated. 0 when the reader fails.
+uint32_t FrameReader::Count(size_t unitBytes, size_t bound) {
+    uint32_t count = 0;
+    U32(count);
+    if (!ok_ || count > bound || size_t(count) * unitBytes > body_.size() - position_) {
+        ok_ = false;
+        return 0;
+    }
+    return count;
 }
 
-uint16_t FrameReader::U16() {
+FrameReader& FrameReader::U8(uint8_t& out) {
+    Take(&out, 1);
+    return *this;
+}
+
+FrameReader& FrameReader::Bool(bool& out) {
+    uint8_t value = 0;
+    U8(value);
+    out = value != 0;
+    return *this;
+}
+
+FrameReader& FrameReader::U16(uint16_t& out) {
     uint8_t b[2];
     Take(b, 2);
-    return uint16_t(GetLe(b, 2));
+    out = uint16_t(GetLe(b, 2));
+    return *this;
 }
 
-uint32_t FrameReader::U32() {
+FrameReader& FrameReader::U32(uint32_t& out) {
     uint8_t b[4];
     Take(b, 4);
-    return uint32_t(GetLe(b, 4));
+    out = uint32_t(GetLe(b, 4));
+    return *this;
 }
 
-uint64_t FrameReader::U64() {
+FrameReader& FrameReader::U64(uint64_t& out) {
     uint8_t b[8];
     Take(b, 8);
-    return GetLe(b, 8);
+    out = GetLe(b, 8);
+    return *this;
 }
 
-int32_t FrameReader::I32() { return int32_t(U32()); }
-int64_t FrameReader::I64() { return int64_t(U64()); }
+FrameReader& FrameReader::I32(int32_t& out) {
+    uint32_t value = 0;
+    U32(value);
+    out = int32_t(value);
+    return *this;
+}
 
-std::vector<uint8_t> FrameReader::Bytes(size_t maxBytes) {
-    const uint32_t count = U32();
-    // The count is checked against what is left before anything is allocated.
-    if (!ok_ || count > maxBytes || count > body_.size() - position_) {
-        ok_ = false;
-        return {};
-    }
-    std::vector<uint8_t> out(body_.begin() + position_, body_.begin() + position_ + count);
+FrameReader& FrameReader::I64(int64_t& out) {
+    uint64_t value = 0;
+    U64(value);
+    out = int64_t(value);
+    return *this;
+}
+
+FrameReader& FrameReader::Bytes(std::vector<uint8_t>& out, size_t maxBytes) {
+    const uint32_t count = Count(1, maxBytes);
+    out.assign(body_.begin() + position_, body_.begin() + position_ + count);
     position_ += count;
-    return out;
+    return *this;
 }
 
-std::u16string FrameReader::Text(size_t maxUnits) {
-    const uint32_t count = U32();
-    if (!ok_ || count > maxUnits || size_t(count) * 2 > body_.size() - position_) {
-        ok_ = false;
-        return {};
-    }
-    std::u16string out(count, u'\0');
+FrameReader& FrameReader::Text(std::u16string& out, size_t maxUnits) {
+    const uint32_t count = Count(2, maxUnits);
+    out.assign(count, u'\0');
     for (auto& unit : out) {
-        unit = char16_t(U16());
+        uint16_t value = 0;
+        U16(value);
+        unit = char16_t(value);
     }
-    return out;
+    return *this;
 }
 
-std::string FrameReader::Utf8(size_t maxBytes) {
-    const auto bytes = Bytes(maxBytes);
-    return std::string(bytes.begin(), bytes.end());
+FrameReader& FrameReader::OptionalText(std::optional<std::u16string>& out) {
+    bool present = false;
+    std::u16string text;
+    Bool(present).Text(text);
+    out = present ? std::optional(std::move(text)) : std::nullopt;
+    return *this;
 }
 
-Rect FrameReader::RectField() {
+FrameReader& FrameReader::Utf8(std::string& out, size_t maxBytes) {
+    const uint32_t count = Count(1, maxBytes);
+    out.assign(body_.begin() + position_, body_.begin() + position_ + count);
+    position_ += count;
+    return *this;
+}
+
+FrameReader& FrameReader::Utf8List(std::vector<std::string>& out, size_t maxBytes) {
+    uint32_t count = 0;
+    U32(count);
+    out.clear();
+    // Each text takes at least its count's four bytes, so a count beyond the body fails there.
+    for (uint32_t i = 0; i < count && ok_; ++i) {
+        std::string text;
+        Utf8(text, maxBytes);
+        out.push_back(std::move(text));
+    }
+    return *this;
+}
+
+FrameReader& FrameReader::RectField(Rect& out) {
     Rect r;
-    r.left = I32();
-    r.top = I32();
-    r.right = I32();
-    r.bottom = I32();
+    I32(r.left).I32(r.top).I32(r.right).I32(r.bottom);
     if (!CoordinateFits(r.left) || !CoordinateFits(r.top) || !CoordinateFits(r.right) ||
         !CoordinateFits(r.bottom) || r.right < r.left || r.bottom < r.top) {
         ok_ = false;
-        return {};
+        r = {};
     }
-    return r;
+    out = r;
+    return *this;
 }
 
-Region FrameReader::RegionField() {
-    const uint32_t count = U32();
-    if (!ok_ || count > kMaxRegionRects || size_t(count) * 16 > body_.size() - position_) {
-        ok_ = false;
-        return {};
+FrameReader& FrameReader::RegionField(Region& out) {
+    const uint32_t count = Count(16, kMaxRegionRects);
+    std::vector<Rect> rects(count);
+    for (Rect& r : rects) {
+        RectField(r);
     }
-    std::vector<Rect> rects;
-    rects.reserve(count);
-    for (uint32_t i = 0; i < count && ok_; ++i) {
-        rects.push_back(RectField());
-    }
-    return ok_ ? Region::FromRects(rects) : Region();
+    out = ok_ ? Region::FromRects(rects) : Region();
+    return *this;
 }
 
-std::optional<Region> FrameReader::OptionalRegion() {
-    if (!Bool()) {
-        return std::nullopt;
+FrameReader& FrameReader::OptionalRegion(std::optional<Region>& out) {
+    bool present = false;
+    Bool(present);
+    out.reset();
+    if (present) {
+        Region region;
+        RegionField(region);
+        if (ok_) {
+            out = std::move(region);
+        }
     }
-    Region region = RegionField();
-    if (!ok_) {
-        return std::nullopt;
-    }
-    return region;
+    return *this;
 }
 
 std::optional<FrameHeader> ParseHeader(std::span<const uint8_t> packet) {

@@ -26,9 +26,7 @@ std::shared_ptr<ServerConnection> ServerConnection::Connect(const std::string& p
     if (!socket.Valid()) {
         return nullptr;
     }
-    FrameWriter hello(FrameType::Hello, 1);
-    hello.U32(kMagic).U16(kVersion).U8(uint8_t(Role::Program));
-    if (socket.Send(hello.Finish(), {}, true) != IoResult::Done) {
+    if (socket.Send(Encode(frames::Hello{}, 1), {}, true) != IoResult::Done) {
         return nullptr;
     }
     std::vector<uint8_t> packet;
@@ -38,21 +36,20 @@ std::shared_ptr<ServerConnection> ServerConnection::Connect(const std::string& p
     }
     auto header = ParseHeader(packet);
     if (header && header->type == FrameType::Farewell) {
-        FrameReader reader(BodyOf(packet));
-        const std::string reason = reader.Utf8(kMaxTextUnits);
-        NKDbgPrintfW(u"headunit: the display server refused this program: %S\n", reason.c_str());
+        const auto farewell = Decode<frames::Farewell>(BodyOf(packet));
+        NKDbgPrintfW(u"headunit: the display server refused this program: %S\n",
+                     farewell ? farewell->reason.c_str() : "");
         return nullptr;
     }
     if (!header || header->type != FrameType::Reply || header->request != 1) {
         return nullptr;
     }
-    FrameReader reader(BodyOf(packet));
-    const uint32_t magic = reader.U32();
-    const uint16_t version = reader.U16();
-    const uint32_t tag = reader.U32();
-    if (!reader.Done() || magic != kMagic || version != kVersion || tag < 2 || tag > 0x7FFF) {
+    const auto welcome = Decode<frames::Hello::Answer>(BodyOf(packet));
+    if (!welcome || welcome->magic != kMagic || welcome->version != kVersion || welcome->tag < 2 ||
+        welcome->tag > 0x7FFF) {
         return nullptr;
     }
+    const uint32_t tag = welcome->tag;
     auto connection = std::make_shared<ServerConnection>(std::move(socket), tag);
     connection->reader_ = std::thread([raw = connection.get()] { raw->ReadLoop(); });
     return connection;
@@ -88,12 +85,8 @@ bool ServerConnection::Write(const std::vector<uint8_t>& packet, std::span<const
     return socket_.Send(packet, fds, true) == IoResult::Done;
 }
 
-bool ServerConnection::Notify(FrameWriter& frame, std::span<const int> fds) {
-    frame.SetRequest(0);
-    return Write(frame.Finish(), fds);
-}
-
-std::optional<Frame> ServerConnection::Request(FrameWriter& frame, std::span<const int> fds) {
+std::optional<Frame> ServerConnection::Request(std::vector<uint8_t> packet,
+                                               std::span<const int> fds) {
     auto slot = std::make_shared<ReplySlot>();
     uint32_t request;
     {
@@ -112,8 +105,8 @@ std::optional<Frame> ServerConnection::Request(FrameWriter& frame, std::span<con
             slot->ready.notify_all();
         });
     }
-    frame.SetRequest(request);
-    if (!Write(frame.Finish(), fds)) {
+    SetRequest(packet, request);
+    if (!Write(packet, fds)) {
         std::lock_guard lock(mutex_);
         pending_.erase(request);
         return std::nullopt;
@@ -147,8 +140,8 @@ void ServerConnection::ReadLoop() {
             break; // the server speaks another protocol: nothing it says can be trusted
         }
         if (header->type == FrameType::Farewell) {
-            FrameReader reader(BodyOf(packet));
-            std::string reason = reader.Utf8(kMaxTextUnits);
+            const auto farewell = Decode<frames::Farewell>(BodyOf(packet));
+            std::string reason = farewell ? farewell->reason : "";
             {
                 std::lock_guard lock(mutex_);
                 farewell_ = reason.empty() ? "(no reason given)" : std::move(reason);

@@ -36,10 +36,26 @@ public:
     // Why the server dropped this program, once it said so (its Farewell); else empty.
     std::string FarewellReason();
 
-    // A one-way notice; false when the connection is gone.
-    bool Notify(display::FrameWriter& frame, std::span<const int> fds = {});
+    // A one-way notice (a frame of display::frames); false when the connection is gone.
+    template <class F> bool Notify(const F& frame, std::span<const int> fds = {}) {
+        return Write(display::Encode(frame), fds);
+    }
     // A request and its reply; nothing when the connection is gone.
-    std::optional<Frame> Request(display::FrameWriter& frame, std::span<const int> fds = {});
+    std::optional<Frame> Request(std::vector<uint8_t> packet, std::span<const int> fds = {});
+    // A request of display::frames and its answer; nothing when the connection is gone or the
+    // reply is no F::Answer. The descriptors that came with the reply go to `fds` when given.
+    template <class F>
+    std::optional<typename F::Answer> Ask(const F& frame,
+                                          std::vector<display::UniqueFd>* fds = nullptr) {
+        auto reply = Request(display::Encode(frame));
+        if (!reply) {
+            return std::nullopt;
+        }
+        if (fds != nullptr) {
+            *fds = std::move(reply->fds);
+        }
+        return display::Decode<typename F::Answer>(reply->body);
+    }
 
     // Events (frames that are not replies), on the reader thread. Set once, before windows
     // exist.

@@ -24,27 +24,24 @@ public:
             error = ERROR_INVALID_PARAMETER;
             return false;
         }
-        FrameWriter frame(FrameType::DeviceControl);
-        frame.Text(name_).U32(code).Bytes(in).U32(uint32_t(out.size()));
-        auto reply = server_->Request(frame);
+        const frames::DeviceControl request{name_, code, std::vector<uint8_t>(in.begin(), in.end()),
+                                            uint32_t(out.size())};
+        auto reply = server_->Request(Encode(request));
         if (!reply) {
             error = ERROR_DEV_NOT_EXIST; // the head unit has gone
             return false;
         }
-        FrameReader reader(reply->body);
-        const bool ok = reader.Bool();
-        const DWORD answerError = reader.U32();
-        const auto answer = reader.Bytes(kMaxDeviceBytes);
-        if (!reader.Done()) {
+        const auto answer = Decode<frames::DeviceControl::Answer>(reply->body);
+        if (!answer) {
             error = ERROR_GEN_FAILURE;
             return false;
         }
-        const size_t count = std::min(answer.size(), out.size());
+        const size_t count = std::min(answer->out.size(), out.size());
         if (count > 0) {
-            std::memcpy(out.data(), answer.data(), count);
+            std::memcpy(out.data(), answer->out.data(), count);
         }
-        if (!ok) {
-            error = answerError;
+        if (!answer->ok) {
+            error = answer->error;
             return false;
         }
         returned = DWORD(count);
@@ -63,14 +60,9 @@ std::shared_ptr<StreamDevice> ResolveServerDevice(std::u16string_view name) {
     if (!server) {
         return nullptr;
     }
-    FrameWriter frame(FrameType::OpenDevice);
-    frame.Text(name.substr(0, std::min(name.size(), kMaxTextUnits)));
-    auto reply = server->Request(frame);
-    if (!reply) {
-        return nullptr;
-    }
-    FrameReader reader(reply->body);
-    if (!reader.Bool() || !reader.Done()) {
+    const auto answer = server->Ask(
+        frames::OpenDevice{std::u16string(name.substr(0, std::min(name.size(), kMaxTextUnits)))});
+    if (!answer || !answer->served) {
         return nullptr;
     }
     return std::make_shared<ServerDevice>(server, std::u16string(name));

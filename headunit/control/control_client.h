@@ -1,5 +1,5 @@
 // The control command's side of the display server: one connection, one request at a time. The
-// headunit command and the tests drive the head unit through it.
+// headunit command, the tests and the benchmarks drive the head unit through it.
 #pragma once
 
 #include <cstdint>
@@ -9,36 +9,20 @@
 
 #include "platform/display_protocol.h"
 #include "platform/display_socket.h"
-#include "platform/region.h"
 #include "platform/surface.h"
 
 namespace headunit {
+
+using platform::display::PenAction;
+// The window the pen hit, if any.
+using PenHit = platform::display::frames::ControlPen::Answer;
+using WindowRow = platform::display::frames::WindowRow;
 
 struct ControlStatus {
     bool ok = false;
     std::string message;
     std::vector<std::string> notes; // warnings beside a result (what a USB insert left out)
 };
-
-struct PenHit {
-    bool hit = false;
-    uint64_t hwnd = 0;
-    std::u16string className;
-};
-
-struct WindowRow {
-    uint64_t hwnd = 0;
-    std::u16string className;
-    std::u16string title;
-    uint32_t tag = 0; // the owner's process tag
-    int pid = 0;      // the owner's process id
-    platform::Rect rect;
-    bool visible = false;
-    bool topmost = false;
-    bool shaped = false;
-};
-
-enum class PenAction : uint8_t { Up = 0, Down = 1, Tap = 2 };
 
 class ControlClient {
 public:
@@ -63,13 +47,18 @@ public:
     std::optional<ControlStatus> PowerCycle();
 
 private:
-    struct Answer {
+    struct Reply {
         std::vector<uint8_t> body;
         std::vector<platform::display::UniqueFd> fds;
     };
     explicit ControlClient(platform::display::PacketSocket socket) : socket_(std::move(socket)) {}
-    std::optional<Answer> Call(platform::display::FrameWriter& frame);
-    std::optional<ControlStatus> StatusCall(platform::display::FrameWriter& frame);
+    // Sends one request and waits for its reply.
+    std::optional<Reply> Call(std::vector<uint8_t> packet);
+    // A request of display::frames and its answer; the reply's descriptors go to `fds`.
+    template <class F>
+    std::optional<typename F::Answer> Ask(const F& frame,
+                                          std::vector<platform::display::UniqueFd>* fds = nullptr);
+    template <class F> std::optional<ControlStatus> StatusOf(const F& frame);
 
     platform::display::PacketSocket socket_;
     uint32_t nextRequest_ = 1;
