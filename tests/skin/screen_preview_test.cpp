@@ -8,6 +8,8 @@
 #include "skin_layout.h"
 #include "window_region.h"
 
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,18 @@
 
 namespace skin {
 namespace {
+
+// Drops cairo's and fontconfig's caches once every test has run, as skingen does at its exit, so
+// that the sanitizer build reports only leaks of our own.
+class LibraryCaches : public ::testing::Environment {
+public:
+    void TearDown() override {
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
+};
+const ::testing::Environment* const library_caches =
+    ::testing::AddGlobalTestEnvironment(new LibraryCaches);
 
 class BrowsingPreview : public ::testing::Test {
 protected:
