@@ -8,6 +8,7 @@
 #include "headunit/control/control_client.h"
 #include "platform/display_protocol.h"
 #include "platform/display_socket.h"
+#include "platform/screen.h"
 #include "platform/ui_test.h"
 #include "platform/unicode.h"
 #include "shared/headunit_interface.h"
@@ -143,8 +144,8 @@ std::optional<Command> Check(const std::vector<std::string>& a, std::string& pro
     Command c;
     c.name = a[0];
     if (c.name == "tap" || c.name == "press" || c.name == "release") {
-        const auto x = a.size() == 3 ? Number(a[1], platform::display::kScreenWidth - 1) : std::nullopt;
-        const auto y = a.size() == 3 ? Number(a[2], platform::display::kScreenHeight - 1) : std::nullopt;
+        const auto x = a.size() == 3 ? Number(a[1], platform::kScreenWidth - 1) : std::nullopt;
+        const auto y = a.size() == 3 ? Number(a[2], platform::kScreenHeight - 1) : std::nullopt;
         if (!x || !y) {
             problem = c.name + " takes X (0 to 799) and Y (0 to 479)";
             return std::nullopt;

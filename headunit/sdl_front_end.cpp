@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "headunit/key_map.h"
-#include "platform/display_protocol.h"
+#include "platform/screen.h"
 #include "shared/headunit_interface.h"
 
 namespace headunit {
@@ -22,9 +22,9 @@ std::unique_ptr<SdlFrontEnd> SdlFrontEnd::Open(std::string& error) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
-    SDL_Window* window = SDL_CreateWindow("Head unit 800 x 480", SDL_WINDOWPOS_UNDEFINED,
-                                          SDL_WINDOWPOS_UNDEFINED, platform::display::kScreenWidth,
-                                          platform::display::kScreenHeight, SDL_WINDOW_SHOWN);
+    SDL_Window* window =
+        SDL_CreateWindow("Head unit 800 x 480", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                         platform::kScreenWidth, platform::kScreenHeight, SDL_WINDOW_SHOWN);
     if (window == nullptr) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         SDL_Quit();

@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include "platform/pointer_messages.h"
+#include "platform/screen.h"
 #include "platform/shared_pixels.h"
 #include "platform/unicode.h"
 #include "shared/headunit_interface.h"
@@ -53,7 +54,8 @@ void PassOverGreeting(PacketSocket& socket) {
 } // namespace
 
 DisplayServer::DisplayServer(ServerOptions options)
-    : options_(std::move(options)), windows_(kScreenWidth, kScreenHeight), usb_(options_.rootHost) {}
+    : options_(std::move(options)), windows_(platform::kScreenWidth, platform::kScreenHeight),
+      usb_(options_.rootHost) {}
 
 DisplayServer::~DisplayServer() {
     if (listen_.Valid()) {

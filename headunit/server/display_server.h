@@ -16,9 +16,9 @@
 #include "headunit/server/client_session.h"
 #include "headunit/server/mcu_service.h"
 #include "headunit/server/power_cycle.h"
-#include "headunit/server/registered_messages.h"
 #include "headunit/server/usb_disk.h"
 #include "platform/display_protocol.h"
+#include "platform/message_registry.h"
 #include "platform/window_stack.h"
 
 namespace headunit {
@@ -164,7 +164,7 @@ private:
     uint32_t nextTag_ = 2;
 
     WindowStack windows_;
-    RegisteredMessages registered_;
+    platform::MessageRegistry registered_;
     McuService mcu_;
     UsbDisk usb_;
     std::optional<PowerCycle> powerCycle_;

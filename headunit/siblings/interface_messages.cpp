@@ -11,8 +11,6 @@ namespace siblings {
 
 namespace {
 
-constexpr UINT kFirstRegisteredMessage = 0xC000;
-
 std::string NameOf(const RegisteredMessages& registered, UINT message) {
     for (const auto& named : INTERFACE_MESSAGE_NAMES) {
         if (named.number == message) {
@@ -34,7 +32,7 @@ std::string NameOf(const RegisteredMessages& registered, UINT message) {
     }
     // Numbers the stand-ins do not know are still of the interface: private messages of the
     // head unit below WM_APP, and registered messages.
-    if ((message >= WM_USER && message < WM_APP) || message >= kFirstRegisteredMessage) {
+    if ((message >= WM_USER && message < WM_APP) || message >= MAXINTATOM) {
         return "message " + std::to_string(message);
     }
     return {};

@@ -168,15 +168,13 @@ bool IsValidComponent(std::u16string_view name, bool allowWildcards) {
         if ((c == u'*' || c == u'?') && !allowWildcards) {
             return false;
         }
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 >= name.size() || name[i + 1] < 0xDC00 || name[i + 1] > 0xDFFF) {
+        if (IsHighSurrogate(c)) {
+            if (!StartsSurrogatePair(name, i)) {
                 return false;
             }
             ++i;
-        } else if (c >= 0xDC00 && c <= 0xDFFF && c < 0xDC80) {
-            return false; // only the escaped host bytes U+DC80..U+DCFF stand alone
-        } else if (c >= 0xDD00 && c <= 0xDFFF) {
-            return false;
+        } else if (IsLowSurrogate(c) && !IsEscapedHostByte(c)) {
+            return false; // only the escaped host bytes stand alone
         }
     }
     return true;

@@ -24,10 +24,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-bool IsEscapedByte(char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
-
 } // namespace
 
 std::string Utf16ToUtf8(std::u16string_view text) {
@@ -35,13 +31,12 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         char16_t c = text[i];
-        if (IsHigh(c) && i + 1 < text.size() && IsLow(text[i + 1])) {
-            char32_t cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
-            AppendUtf8(out, cp);
+        if (StartsSurrogatePair(text, i)) {
+            AppendUtf8(out, PairCodePoint(c, text[i + 1]));
             ++i;
-        } else if (IsEscapedByte(c)) {
+        } else if (IsEscapedHostByte(c)) {
             out += static_cast<char>(c - 0xDC00);
-        } else if (IsHigh(c) || IsLow(c)) {
+        } else if (IsSurrogate(c)) {
             AppendUtf8(out, 0xFFFD);
         } else {
             AppendUtf8(out, c);
@@ -83,7 +78,7 @@ std::u16string Utf8ToUtf16(std::string_view text) {
                 cp = (cp << 6) | (p[i + k] & 0x3F);
             }
         }
-        if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) {
+        if (ok && (cp < min || cp > 0x10FFFF || IsSurrogate(cp))) {
             ok = false;
         }
         if (!ok) {
@@ -105,12 +100,9 @@ std::u16string Utf8ToUtf16(std::string_view text) {
 
 bool IsWellFormedUtf16(std::u16string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
-        if (IsHigh(text[i])) {
-            if (i + 1 >= text.size() || !IsLow(text[i + 1])) {
-                return false;
-            }
+        if (StartsSurrogatePair(text, i)) {
             ++i;
-        } else if (IsLow(text[i])) {
+        } else if (IsSurrogate(text[i])) {
             return false;
         }
     }

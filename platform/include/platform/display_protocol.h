@@ -36,9 +36,6 @@ inline constexpr int kMaxCoordinate = 1 << 20;
 // Descriptors that one packet may carry.
 inline constexpr size_t kMaxFrameFds = 1;
 
-inline constexpr int kScreenWidth = 800;
-inline constexpr int kScreenHeight = 480;
-
 enum class Role : uint8_t {
     Program = 1, // a program with windows; gets a process tag and receives events
     Control = 2, // the control command: requests and replies only

@@ -48,6 +48,8 @@ typedef UINT_PTR WPARAM;
 typedef LONG_PTR LPARAM;
 typedef LONG_PTR LRESULT;
 typedef WORD ATOM;
+// Atoms, and registered window messages with them, are numbered from here to 0xFFFF.
+#define MAXINTATOM 0xC000
 typedef DWORD COLORREF;
 
 typedef void* HANDLE;

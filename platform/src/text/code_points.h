@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/unicode.h"
+
 namespace platform::text {
 
 struct CodePoint {
@@ -14,14 +16,11 @@ struct CodePoint {
 
 inline CodePoint DecodeAt(std::u16string_view text, size_t index) {
     const char16_t unit = text[index];
-    if (unit < 0xD800 || unit > 0xDFFF) {
+    if (!IsSurrogate(unit)) {
         return {unit, 1};
     }
-    if (unit <= 0xDBFF && index + 1 < text.size()) {
-        const char16_t low = text[index + 1];
-        if (low >= 0xDC00 && low <= 0xDFFF) {
-            return {0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(low) - 0xDC00), 2};
-        }
+    if (StartsSurrogatePair(text, index)) {
+        return {PairCodePoint(unit, text[index + 1]), 2};
     }
     return {0xFFFD, 1};
 }

@@ -101,8 +101,7 @@ void Font::PartialWidths(std::u16string_view text, std::vector<int>& cumulative)
     for (const Glyph* g : glyphs) {
         width += g->advance;
         // A surrogate pair is one glyph: both of its units end after it.
-        const bool pair = unit + 1 < text.size() && text[unit] >= 0xD800 && text[unit] <= 0xDBFF &&
-                          text[unit + 1] >= 0xDC00 && text[unit + 1] <= 0xDFFF;
+        const bool pair = StartsSurrogatePair(text, unit);
         cumulative[unit++] = width;
         if (pair) {
             cumulative[unit++] = width;

@@ -73,7 +73,7 @@ public:
     // the display may take more for it.
     virtual void PostsTaken(size_t) {}
 
-    // One number per name among all processes, from 0xC000 on; 0 when none is left.
+    // One number per name among all processes, from MAXINTATOM on; 0 when none is left.
     virtual UINT RegisterMessage(std::u16string_view name) = 0;
 
     // The pen goes to this top-level window wherever it is pressed, until released.

@@ -1,6 +1,7 @@
 #include "standalone_display.h"
 
 #include "connected/connected_display.h"
+#include "platform/screen.h"
 #include "window_manager.h"
 
 namespace platform::ui {
@@ -55,7 +56,7 @@ DisplayBackend& Display() {
 
 void InstallDisplay(std::unique_ptr<DisplayBackend> display) { Installed() = std::move(display); }
 
-StandaloneDisplay::StandaloneDisplay() : stack_(kWidth, kHeight) {}
+StandaloneDisplay::StandaloneDisplay() : stack_(kScreenWidth, kScreenHeight) {}
 
 std::shared_ptr<Surface> StandaloneDisplay::AllocateSurface(HWND, int width, int height) {
     return std::make_shared<Surface>(width, height);
@@ -89,15 +90,7 @@ void StandaloneDisplay::SurfaceDamaged(HWND hwnd, const Region& area) {
 
 UINT StandaloneDisplay::RegisterMessage(std::u16string_view name) {
     std::lock_guard lock(mutex_);
-    const auto key = FoldName(name);
-    if (auto it = messages_.find(key); it != messages_.end()) {
-        return it->second;
-    }
-    if (nextMessage_ > 0xFFFF) {
-        return 0;
-    }
-    messages_.emplace(key, nextMessage_);
-    return nextMessage_++;
+    return messages_.Register(name);
 }
 
 void StandaloneDisplay::CapturePen(HWND topLevel) {

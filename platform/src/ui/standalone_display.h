@@ -4,19 +4,16 @@
 #pragma once
 
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
 #include "display_backend.h"
+#include "platform/message_registry.h"
 #include "platform/window_stack.h"
 
 namespace platform::ui {
 
 class StandaloneDisplay : public DisplayBackend {
 public:
-    static constexpr int kWidth = 800;
-    static constexpr int kHeight = 480;
-
     StandaloneDisplay();
 
     uint32_t ProcessTag() override { return 1; }
@@ -55,8 +52,7 @@ public:
 private:
     std::mutex mutex_;
     WindowStack stack_; // this process's windows, all of owner ProcessTag()
-    std::unordered_map<std::u16string, UINT> messages_;
-    UINT nextMessage_ = 0xC000;
+    MessageRegistry messages_;
 };
 
 } // namespace platform::ui

@@ -27,8 +27,8 @@ ATOM RegisterClassW(const WNDCLASSW* windowClass) {
         return 0;
     }
     classes.emplace(key, std::move(entry));
-    // Atoms are 0xC000 and up; the value is only ever tested for non-zero.
-    return ATOM(0xC000 + (classes.size() & 0x3FFF));
+    // The value is only ever tested for non-zero.
+    return ATOM(MAXINTATOM + (classes.size() & 0x3FFF));
 }
 
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {

@@ -2,15 +2,13 @@
 #include <algorithm>
 
 #include "display_backend.h"
+#include "platform/screen.h"
 #include "window_manager.h"
 
 using namespace platform;
 using namespace platform::ui;
 
 namespace {
-
-constexpr int kScreenWidth = 800;
-constexpr int kScreenHeight = 480;
 
 // Makes a created window visible, as WS_VISIBLE asks, once WM_CREATE has been answered.
 void ShowCreated(HWND hwnd) {
