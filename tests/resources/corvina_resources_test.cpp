@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include "platform/byte_order.h"
 #include "platform/program.h"
 #include "platform/resources.h"
 #include "temp_device_root.h"
@@ -28,15 +29,14 @@ std::span<const uint8_t> ResourceBytes(HMODULE module, LPCWSTR name, LPCWSTR typ
             SizeofResource(module, found)};
 }
 
-int32_t I32(std::span<const uint8_t> b, size_t at) {
-    return int32_t(uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
-                   uint32_t(b[at + 3]) << 24);
-}
+using platform::ReadI32;
+using platform::ReadU16;
 
 std::vector<Box> Boxes(std::span<const uint8_t> rgn) {
     std::vector<Box> boxes;
     for (size_t at = 32; at + 16 <= rgn.size(); at += 16) {
-        boxes.push_back({I32(rgn, at), I32(rgn, at + 4), I32(rgn, at + 8), I32(rgn, at + 12)});
+        boxes.push_back(
+            {ReadI32(rgn, at), ReadI32(rgn, at + 4), ReadI32(rgn, at + 8), ReadI32(rgn, at + 12)});
     }
     return boxes;
 }
@@ -46,7 +46,7 @@ TEST(WindowShape, HeaderAndSize) {
     ASSERT_EQ(rgn.size(), 1184u);
     const int32_t header[] = {32, 1, 72, 1152, 0, 0, 800, 480};
     for (size_t i = 0; i < 8; ++i) {
-        EXPECT_EQ(I32(rgn, i * 4), header[i]) << "header field " << i;
+        EXPECT_EQ(ReadI32(rgn, i * 4), header[i]) << "header field " << i;
     }
     EXPECT_EQ(ResourceBytes(nullptr, MAKEINTRESOURCEW(177), TEXT("rgn")).data(), rgn.data());
 }
@@ -118,13 +118,13 @@ TEST(CorvinaResources, EverySkinBitmapAndTheIconGroupAreThere) {
 
     const auto group = ResourceBytes(nullptr, MAKEINTRESOURCEW(101), RT_GROUP_ICON);
     ASSERT_GE(group.size(), 6u + 14);
-    const unsigned count = unsigned(group[4] | group[5] << 8);
+    const unsigned count = ReadU16(group, 4);
     ASSERT_EQ(group.size(), 6u + 14 * count);
     for (unsigned i = 0; i < count; ++i) {
         const size_t entry = 6 + 14 * i;
-        const WORD image = WORD(group[entry + 12] | group[entry + 13] << 8);
+        const WORD image = ReadU16(group, entry + 12);
         const auto bytes = ResourceBytes(nullptr, MAKEINTRESOURCEW(image), RT_ICON);
-        EXPECT_EQ(bytes.size(), size_t(I32(group, entry + 8))) << "image " << image;
+        EXPECT_EQ(bytes.size(), size_t(ReadI32(group, entry + 8))) << "image " << image;
     }
 }
 

@@ -3,14 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "manifest.h"
+#include "platform/byte_order.h"
 #include "region_table.h"
 
 namespace {
 
-uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
-           uint32_t(b[at + 3]) << 24;
-}
+using platform::ReadU32;
 
 TEST(RegionTable, CompilesBandsInOrder) {
     const std::string table = "# a frame\n"
@@ -24,11 +22,11 @@ TEST(RegionTable, CompilesBandsInOrder) {
     ASSERT_EQ(data.size(), 32u + 4 * 16);
     const uint32_t header[] = {32, 1, 4, 64, 0, 0, 10, 6};
     for (size_t i = 0; i < 8; ++i) {
-        EXPECT_EQ(U32(data, i * 4), header[i]) << i;
+        EXPECT_EQ(ReadU32(data, i * 4), header[i]) << i;
     }
     const uint32_t second[] = {7, 2, 10, 4}; // the third rectangle: right part of the middle band
     for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(U32(data, 32 + 2 * 16 + i * 4), second[i]);
+        EXPECT_EQ(ReadU32(data, 32 + 2 * 16 + i * 4), second[i]);
     }
 }
 

@@ -1,24 +1,12 @@
 #include "platform/display_protocol.h"
 
+#include "platform/byte_order.h"
+
 #include <cstring>
 
 namespace platform::display {
 
 namespace {
-
-void PutLe(uint8_t* out, uint64_t value, size_t size) {
-    for (size_t i = 0; i < size; ++i) {
-        out[i] = uint8_t(value >> (8 * i));
-    }
-}
-
-uint64_t GetLe(const uint8_t* in, size_t size) {
-    uint64_t value = 0;
-    for (size_t i = 0; i < size; ++i) {
-        value |= uint64_t(in[i]) << (8 * i);
-    }
-    return value;
-}
 
 bool CoordinateFits(int64_t value) { return value >= -kMaxCoordinate && value <= kMaxCoordinate; }
 
@@ -68,8 +56,8 @@ bool IsKnownFrameType(uint16_t type) {
 }
 
 FrameWriter::FrameWriter(FrameType type, uint32_t request) : bytes_(kHeaderBytes, 0) {
-    PutLe(&bytes_[4], uint16_t(type), 2);
-    PutLe(&bytes_[8], request, 4);
+    SetU16(bytes_, 4, uint16_t(type));
+    SetU32(bytes_, 8, request);
 }
 
 void FrameWriter::Append(const void* data, size_t size) {
@@ -83,23 +71,17 @@ FrameWriter& FrameWriter::U8(uint8_t value) {
 }
 
 FrameWriter& FrameWriter::U16(uint16_t value) {
-    uint8_t b[2];
-    PutLe(b, value, 2);
-    Append(b, 2);
+    PutU16(bytes_, value);
     return *this;
 }
 
 FrameWriter& FrameWriter::U32(uint32_t value) {
-    uint8_t b[4];
-    PutLe(b, value, 4);
-    Append(b, 4);
+    PutU32(bytes_, value);
     return *this;
 }
 
 FrameWriter& FrameWriter::U64(uint64_t value) {
-    uint8_t b[8];
-    PutLe(b, value, 8);
-    Append(b, 8);
+    PutU64(bytes_, value);
     return *this;
 }
 
@@ -159,13 +141,13 @@ FrameWriter& FrameWriter::OptionalRegion(const std::optional<Region>& region) {
 }
 
 std::vector<uint8_t> FrameWriter::Finish() {
-    PutLe(&bytes_[0], bytes_.size() - kHeaderBytes, 4);
+    SetU32(bytes_, 0, uint32_t(bytes_.size() - kHeaderBytes));
     return bytes_;
 }
 
 void SetRequest(std::vector<uint8_t>& packet, uint32_t request) {
     if (packet.size() >= kHeaderBytes) {
-        PutLe(&packet[8], request, 4);
+        SetU32(packet, 8, request);
     }
 }
 
@@ -207,21 +189,21 @@ FrameReader& FrameReader::Bool(bool& out) {
 FrameReader& FrameReader::U16(uint16_t& out) {
     uint8_t b[2];
     Take(b, 2);
-    out = uint16_t(GetLe(b, 2));
+    out = ReadU16(b, 0);
     return *this;
 }
 
 FrameReader& FrameReader::U32(uint32_t& out) {
     uint8_t b[4];
     Take(b, 4);
-    out = uint32_t(GetLe(b, 4));
+    out = ReadU32(b, 0);
     return *this;
 }
 
 FrameReader& FrameReader::U64(uint64_t& out) {
     uint8_t b[8];
     Take(b, 8);
-    out = GetLe(b, 8);
+    out = ReadU64(b, 0);
     return *this;
 }
 
@@ -326,10 +308,10 @@ std::optional<FrameHeader> ParseHeader(std::span<const uint8_t> packet) {
         return std::nullopt;
     }
     FrameHeader header;
-    header.length = uint32_t(GetLe(&packet[0], 4));
-    const auto type = uint16_t(GetLe(&packet[4], 2));
-    const auto reserved = uint16_t(GetLe(&packet[6], 2));
-    header.request = uint32_t(GetLe(&packet[8], 4));
+    header.length = ReadU32(packet, 0);
+    const uint16_t type = ReadU16(packet, 4);
+    const uint16_t reserved = ReadU16(packet, 6);
+    header.request = ReadU32(packet, 8);
     if (header.length != packet.size() - kHeaderBytes || reserved != 0 || !IsKnownFrameType(type)) {
         return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "gdi_objects.h"
+#include "platform/byte_order.h"
 
 using namespace platform;
 using namespace platform::gdi;
@@ -11,12 +12,6 @@ namespace {
 
 constexpr size_t kHeaderSize = sizeof(RGNDATAHEADER); // 32 bytes
 constexpr size_t kRectSize = 16;
-
-int32_t ReadInt(const uint8_t* at) {
-    uint32_t v = uint32_t(at[0]) | (uint32_t(at[1]) << 8) | (uint32_t(at[2]) << 16) |
-                 (uint32_t(at[3]) << 24);
-    return int32_t(v);
-}
 
 // The union of many rectangles, merged pairwise so that large lists stay fast.
 Region UnionOf(std::vector<Region> parts) {
@@ -60,10 +55,10 @@ HRGN ExtCreateRegion(const XFORM* transform, DWORD size, const RGNDATA* data) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    const auto* bytes = reinterpret_cast<const uint8_t*>(data);
-    const uint32_t headerSize = uint32_t(ReadInt(bytes));
-    const uint32_t type = uint32_t(ReadInt(bytes + 4));
-    const uint32_t count = uint32_t(ReadInt(bytes + 8));
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(data), size);
+    const uint32_t headerSize = ReadU32(bytes, 0);
+    const uint32_t type = ReadU32(bytes, 4);
+    const uint32_t count = ReadU32(bytes, 8);
     if (headerSize < kHeaderSize || headerSize > size || type != RDH_RECTANGLES ||
         count > (size - headerSize) / kRectSize) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -71,9 +66,10 @@ HRGN ExtCreateRegion(const XFORM* transform, DWORD size, const RGNDATA* data) {
     }
     std::vector<Region> parts;
     parts.reserve(count);
-    const uint8_t* at = bytes + headerSize;
+    size_t at = headerSize;
     for (uint32_t i = 0; i < count; ++i, at += kRectSize) {
-        const Rect r{ReadInt(at), ReadInt(at + 4), ReadInt(at + 8), ReadInt(at + 12)};
+        const Rect r{ReadI32(bytes, at), ReadI32(bytes, at + 4), ReadI32(bytes, at + 8),
+                     ReadI32(bytes, at + 12)};
         if (!r.Empty()) {
             parts.emplace_back(r);
         }

@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "byte_order.h"
+#include "platform/byte_order.h"
 #include "platform/resources.h"
 
 namespace platform::resources {

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "byte_order.h"
+#include "platform/byte_order.h"
 #include "platform/resources.h"
 #include "platform/unicode.h"
 

@@ -16,19 +16,6 @@
 #include "platform/surface.h"
 #include "thread_queue.h"
 
-#ifndef ERROR_CANNOT_FIND_WND_CLASS
-#define ERROR_CANNOT_FIND_WND_CLASS 1407L
-#endif
-#ifndef ERROR_INVALID_MESSAGE
-#define ERROR_INVALID_MESSAGE 1002L
-#endif
-#ifndef ERROR_CLASS_HAS_WINDOWS
-#define ERROR_CLASS_HAS_WINDOWS 1412L
-#endif
-#ifndef ERROR_WINDOW_OF_OTHER_THREAD
-#define ERROR_WINDOW_OF_OTHER_THREAD 1408L
-#endif
-
 namespace platform::ui {
 
 struct WindowClass {
