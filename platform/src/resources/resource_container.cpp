@@ -88,8 +88,11 @@ std::vector<uint8_t> WriteContainer(std::span<const ResourceEntry> entries) {
     };
     for (size_t i = 0; i < entries.size(); ++i) {
         const size_t at = kContainerHeaderSize + i * kContainerEntrySize;
-        SetU32(out, at, refOf(entries[i].type));
-        SetU32(out, at + 4, refOf(entries[i].name));
+        // refOf may grow out: take each reference before a view of out is made for it.
+        const uint32_t typeRef = refOf(entries[i].type);
+        const uint32_t nameRef = refOf(entries[i].name);
+        SetU32(out, at, typeRef);
+        SetU32(out, at + 4, nameRef);
     }
     for (size_t i = 0; i < entries.size(); ++i) {
         // Data starts on 4-byte boundaries, as a reader of a packed structure may expect.
