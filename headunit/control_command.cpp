@@ -9,7 +9,7 @@
 #include "platform/display_protocol.h"
 #include "platform/display_socket.h"
 #include "platform/screen.h"
-#include "platform/ui_test.h"
+#include "platform/png_file.h"
 #include "platform/unicode.h"
 #include "shared/headunit_interface.h"
 #include "shared/interface_message_names.h"

@@ -133,12 +133,4 @@ void AudioPlayer::PaintDetails(HDC hdc, const RECT& box) {
     DrawTextLine(hdc, tags_.year, line(3), SmallFont(), kDimText);
 }
 
-int RunAudioPlayer(LPCWSTR commandLine) {
-    AudioPlayer player(commandLine != nullptr ? commandLine : TEXT(""), PlayDurationFromEnvironment());
-    if (player.Create() == nullptr) {
-        return 1;
-    }
-    return SiblingWindow::RunMessageLoop();
-}
-
 } // namespace siblings

@@ -46,7 +46,4 @@ private:
     int coverHeight_ = 0;
 };
 
-// The audio player's process: its window and message loop.
-int RunAudioPlayer(LPCWSTR commandLine);
-
 } // namespace siblings

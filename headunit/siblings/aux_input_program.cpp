@@ -28,15 +28,10 @@ void AuxInputProgram::OnButton(int id) {
     PostMessageW(Handle(), WM_CLOSE, 0, 0);
 }
 
-int RunAuxInputProgram(LPCWSTR commandLine) {
-    AuxInputProgram program(commandLine != nullptr ? commandLine : TEXT(""));
-    if (program.Create() == nullptr) {
-        return 1;
-    }
-    // Once started it owns the screen: above Corvina's window, which is topmost, as Corvina itself
-    // puts it when it asks for the auxiliary input while the program runs.
-    SetWindowPos(program.Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    return SiblingWindow::RunMessageLoop();
+void AuxInputProgram::Started() {
+    // Above Corvina's window, which is topmost, as Corvina itself puts it when it asks for the
+    // auxiliary input while the program runs.
+    SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
 } // namespace siblings

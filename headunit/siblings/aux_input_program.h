@@ -14,12 +14,13 @@ public:
 
     static constexpr RECT kBackButton{240, 300, 560, 380};
 
+    // Once started it owns the screen.
+    void Started() override;
+
 protected:
     std::vector<std::u16string> InfoLines() const override;
     std::vector<PageButton> Buttons() const override;
     void OnButton(int id) override;
 };
-
-int RunAuxInputProgram(LPCWSTR commandLine);
 
 } // namespace siblings

@@ -47,7 +47,7 @@ std::string DescribeCopyData(WPARAM wParam, LPARAM lParam) {
     line += " code=" + std::to_string(data->dwData) + " bytes=" + std::to_string(data->cbData);
     if (data->lpData != nullptr) {
         const std::span<const BYTE> bytes(static_cast<const BYTE*>(data->lpData), data->cbData);
-        line += " path=" + Quoted(DecodePathRecord(bytes));
+        line += " path=" + Quoted(PathInRecord(bytes));
     }
     return line;
 }

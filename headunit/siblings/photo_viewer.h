@@ -8,6 +8,4 @@ namespace siblings {
 
 extern const PlayerKind kPhotoViewerKind;
 
-int RunPhotoViewer(LPCWSTR commandLine);
-
 } // namespace siblings

@@ -98,7 +98,7 @@ LRESULT PlayerWindow::OnCopyData(WPARAM wParam, const COPYDATASTRUCT* data) {
     // The bytes live only until the send returns: the path is copied, and played once the
     // sender goes on.
     std::u16string path =
-        DecodePathRecord(std::span<const BYTE>(static_cast<const BYTE*>(data->lpData), data->cbData));
+        PathInRecord(std::span<const BYTE>(static_cast<const BYTE*>(data->lpData), data->cbData));
     if (path.empty()) {
         Log().Line("no path in the play-file record");
         return FALSE;

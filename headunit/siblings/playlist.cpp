@@ -30,7 +30,7 @@ Playlist ReadPlaylist(LPCWSTR devicePath) {
         if (!ReadFile(file, record.data(), DWORD(record.size()), &read, nullptr) || read == 0) {
             break;
         }
-        std::u16string path = DecodePathRecord(std::span<const BYTE>(record.data(), read));
+        std::u16string path = PathInRecord(std::span<const BYTE>(record.data(), read));
         if (!path.empty()) {
             list.paths.push_back(std::move(path));
         }

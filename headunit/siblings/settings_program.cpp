@@ -53,12 +53,4 @@ void SettingsProgram::OnButton(int id) {
     }
 }
 
-int RunSettingsProgram(LPCWSTR commandLine) {
-    SettingsProgram program(commandLine != nullptr ? commandLine : TEXT(""));
-    if (program.Create() == nullptr) {
-        return 1;
-    }
-    return SiblingWindow::RunMessageLoop();
-}
-
 } // namespace siblings

@@ -27,6 +27,4 @@ private:
     bool fixedVolume_;
 };
 
-int RunSettingsProgram(LPCWSTR commandLine);
-
 } // namespace siblings

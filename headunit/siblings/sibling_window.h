@@ -32,6 +32,8 @@ public:
 
     // The loop of a stand-in's process: until WM_QUIT, which the window's end posts.
     static int RunMessageLoop();
+    // Called by RunStandIn once the window is made, in the stand-in's own process only.
+    virtual void Started() {}
 
 protected:
     // The program's messages, after the interface messages were logged. WM_CLOSE and WM_DESTROY
@@ -53,5 +55,20 @@ private:
     RegisteredMessages registered_;
     HWND hwnd_ = nullptr;
 };
+
+// The command line WinMain was given, as a text (empty for none).
+inline std::u16string_view CommandLineOf(LPCWSTR commandLine) {
+    return commandLine != nullptr ? commandLine : u"";
+}
+
+// A stand-in's process once its WinMain has made the program: the window, then the message loop
+// until the window closes; 1 when the window cannot be made.
+template <class Program> int RunStandIn(Program& program) {
+    if (program.Create() == nullptr) {
+        return 1;
+    }
+    program.Started();
+    return SiblingWindow::RunMessageLoop();
+}
 
 } // namespace siblings

@@ -7,6 +7,4 @@ namespace siblings {
 
 extern const PlayerKind kVideoPlayerKind;
 
-int RunVideoPlayer(LPCWSTR commandLine);
-
 } // namespace siblings

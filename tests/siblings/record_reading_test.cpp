@@ -44,7 +44,7 @@ TEST(PathRecord, DecodesTheTextAtTheStartOfARecord) {
         {"nothing", {}, u""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(siblings::DecodePathRecord(c.bytes), c.text) << c.label;
+        EXPECT_EQ(siblings::PathInRecord(c.bytes), c.text) << c.label;
     }
 }
 

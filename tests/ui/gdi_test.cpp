@@ -1,6 +1,7 @@
 // The GDI core on memory DCs: copies, colour keys, viewport origins, objects and regions.
 #include <cstring>
 
+#include "platform/png_file.h"
 #include "ui_fixture.h"
 
 namespace ui_testing {

@@ -7,5 +7,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, i
     (void)instance;
     (void)previous;
     (void)showCommand;
-    return siblings::RunAudioPlayer(commandLine);
+    siblings::AudioPlayer program(siblings::CommandLineOf(commandLine),
+                                  siblings::PlayDurationFromEnvironment());
+    return siblings::RunStandIn(program);
 }

@@ -7,5 +7,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, i
     (void)instance;
     (void)previous;
     (void)showCommand;
-    return siblings::RunSettingsProgram(commandLine);
+    siblings::SettingsProgram program(siblings::CommandLineOf(commandLine));
+    return siblings::RunStandIn(program);
 }

@@ -7,5 +7,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, i
     (void)instance;
     (void)previous;
     (void)showCommand;
-    return siblings::RunPhotoViewer(commandLine);
+    siblings::PlayerWindow program(siblings::kPhotoViewerKind, siblings::CommandLineOf(commandLine),
+                                   siblings::PlayDurationFromEnvironment());
+    return siblings::RunStandIn(program);
 }

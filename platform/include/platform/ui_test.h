@@ -34,9 +34,6 @@ void Tap(int x, int y);
 // The composed 800 x 480 screen. Read it from the thread that draws, or while that thread waits.
 Surface ReadScreen();
 
-// Writes a surface as an RGB PNG file at a host path; false when it cannot.
-bool WritePng(const Surface& surface, const std::string& hostPath);
-
 // The top-level windows of this process, topmost first.
 std::vector<HWND> TopLevelZOrder();
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui_test.h"
+#include "platform/png_file.h"
 
 namespace platform::ui {
 
