@@ -49,7 +49,7 @@ public:
 private:
     struct Reply {
         std::vector<uint8_t> body;
-        std::vector<platform::display::UniqueFd> fds;
+        std::vector<platform::UniqueFd> fds;
     };
     explicit ControlClient(platform::display::PacketSocket socket) : socket_(std::move(socket)) {}
     // Sends one request and waits for its reply.
@@ -57,7 +57,7 @@ private:
     // A request of display::frames and its answer; the reply's descriptors go to `fds`.
     template <class F>
     std::optional<typename F::Answer> Ask(const F& frame,
-                                          std::vector<platform::display::UniqueFd>* fds = nullptr);
+                                          std::vector<platform::UniqueFd>* fds = nullptr);
     template <class F> std::optional<ControlStatus> StatusOf(const F& frame);
 
     platform::display::PacketSocket socket_;

@@ -21,7 +21,7 @@ namespace headunit {
 using platform::display::IoResult;
 using platform::display::PacketSocket;
 using platform::display::Role;
-using platform::display::UniqueFd;
+using platform::UniqueFd;
 
 class ClientSession {
 public:

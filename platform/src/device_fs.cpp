@@ -15,6 +15,7 @@
 
 #include "platform/device_root.h"
 #include "platform/unicode.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 
@@ -310,6 +311,33 @@ DWORD AttributesOf(const std::string& host, const struct stat& info, std::u16str
     return AttributesOf(host, info, name, IsOnFat(host));
 }
 
+namespace {
+
+// The FAT hidden, system, read-only and archive bits of a file on a FAT-mounted disk.
+DWORD FatAttributes(const std::string& host) {
+    const UniqueFd fd(open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    uint32_t fat = 0;
+    if (!fd.Valid() || ioctl(fd.Get(), FAT_IOCTL_GET_ATTRIBUTES, &fat) != 0) {
+        return 0;
+    }
+    DWORD attributes = 0;
+    if (fat & ATTR_HIDDEN) {
+        attributes |= FILE_ATTRIBUTE_HIDDEN;
+    }
+    if (fat & ATTR_SYS) {
+        attributes |= FILE_ATTRIBUTE_SYSTEM;
+    }
+    if (fat & ATTR_RO) {
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    }
+    if (fat & ATTR_ARCH) {
+        attributes |= FILE_ATTRIBUTE_ARCHIVE;
+    }
+    return attributes;
+}
+
+} // namespace
+
 DWORD AttributesOf(const std::string& host, const struct stat& info, std::u16string_view name,
                    bool onFat) {
     DWORD attributes = 0;
@@ -322,25 +350,7 @@ DWORD AttributesOf(const std::string& host, const struct stat& info, std::u16str
         attributes |= FILE_ATTRIBUTE_HIDDEN;
     }
     if (onFat) {
-        const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd >= 0) {
-            uint32_t fat = 0;
-            if (ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, &fat) == 0) {
-                if (fat & ATTR_HIDDEN) {
-                    attributes |= FILE_ATTRIBUTE_HIDDEN;
-                }
-                if (fat & ATTR_SYS) {
-                    attributes |= FILE_ATTRIBUTE_SYSTEM;
-                }
-                if (fat & ATTR_RO) {
-                    attributes |= FILE_ATTRIBUTE_READONLY;
-                }
-                if (fat & ATTR_ARCH) {
-                    attributes |= FILE_ATTRIBUTE_ARCHIVE;
-                }
-            }
-            close(fd);
-        }
+        attributes |= FatAttributes(host);
     }
     return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
 }

@@ -121,12 +121,11 @@ HANDLE Fail(DWORD error) {
 
 } // namespace
 
-FileObject::FileObject(int fd, DWORD access, DWORD shareMode, dev_t device, ino_t inode)
-    : fd_(fd), access_(access), shareMode_(shareMode), device_(device), inode_(inode) {}
+FileObject::FileObject(UniqueFd fd, DWORD access, DWORD shareMode, dev_t device, ino_t inode)
+    : fd_(std::move(fd)), access_(access), shareMode_(shareMode), device_(device), inode_(inode) {}
 
 FileObject::~FileObject() {
     Unclaim(device_, inode_, access_, shareMode_);
-    close(fd_);
 }
 
 } // namespace platform
@@ -186,46 +185,46 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRI
     // creates exclusively or fails, so it never opens a file that someone else made; the "always"
     // dispositions try both opens in turn until one of them holds.
     bool created = false;
-    int fd = -1;
+    platform::UniqueFd fd;
     bool tryCreate = !resolved->exists;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt, tryCreate = !tryCreate) {
+    for (int attempt = 0; attempt < 16 && !fd.Valid(); ++attempt, tryCreate = !tryCreate) {
         if (tryCreate) {
-            fd = open(resolved->host.c_str(), flags | O_CREAT | O_EXCL, 0644);
-            created = fd >= 0;
-            if (fd < 0 && errno != EEXIST) {
+            fd.Reset(open(resolved->host.c_str(), flags | O_CREAT | O_EXCL, 0644));
+            created = fd.Valid();
+            if (!fd.Valid() && errno != EEXIST) {
                 return Fail(fs::ErrorFromErrno(errno));
             }
-            if (fd < 0 && disposition == CREATE_NEW) {
+            if (!fd.Valid() && disposition == CREATE_NEW) {
                 return Fail(ERROR_FILE_EXISTS);
             }
         } else {
-            fd = open(resolved->host.c_str(), flags);
-            if (fd < 0 && (errno != ENOENT || !mayCreate)) {
+            fd.Reset(open(resolved->host.c_str(), flags));
+            if (!fd.Valid() && (errno != ENOENT || !mayCreate)) {
                 return Fail(fs::ErrorFromErrno(errno));
             }
         }
     }
-    if (fd < 0) {
+    if (!fd.Valid()) {
         return Fail(ERROR_SHARING_VIOLATION); // the name kept changing under us
     }
     struct stat info;
-    fstat(fd, &info);
+    fstat(fd.Get(), &info);
     if (!created) {
         // What the first look saw may have been replaced before the open.
         if (const DWORD refusal = platform::RefusalOfExisting(info, access, disposition)) {
-            close(fd);
             return Fail(refusal);
         }
     }
     if (!platform::Claim(info.st_dev, info.st_ino, access, shareMode)) {
-        close(fd);
+        fd.Reset();
         if (created) {
             unlink(resolved->host.c_str());
         }
         return Fail(ERROR_SHARING_VIOLATION);
     }
-    auto object = std::make_shared<FileObject>(fd, access, shareMode, info.st_dev, info.st_ino);
-    if (truncates && !created && ftruncate(fd, 0) != 0) {
+    auto object =
+        std::make_shared<FileObject>(std::move(fd), access, shareMode, info.st_dev, info.st_ino);
+    if (truncates && !created && ftruncate(object->Fd(), 0) != 0) {
         return Fail(fs::ErrorFromErrno(errno));
     }
     HANDLE handle = platform::AddHandle(std::move(object));

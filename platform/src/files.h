@@ -4,22 +4,23 @@
 #include <sys/types.h>
 
 #include "handles.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 
 class FileObject : public KernelObject {
 public:
-    FileObject(int fd, DWORD access, DWORD shareMode, dev_t device, ino_t inode);
+    FileObject(UniqueFd fd, DWORD access, DWORD shareMode, dev_t device, ino_t inode);
     ~FileObject() override;
     FileObject(const FileObject&) = delete;
     FileObject& operator=(const FileObject&) = delete;
 
-    int Fd() const { return fd_; }
+    int Fd() const { return fd_.Get(); }
     bool CanRead() const { return (access_ & (GENERIC_READ | GENERIC_ALL)) != 0; }
     bool CanWrite() const { return (access_ & (GENERIC_WRITE | GENERIC_ALL)) != 0; }
 
 private:
-    int fd_;
+    UniqueFd fd_;
     DWORD access_;
     DWORD shareMode_;
     dev_t device_;

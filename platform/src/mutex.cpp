@@ -12,6 +12,7 @@
 #include "platform/device_root.h"
 #include "platform/runtime_dir.h"
 #include "platform/unicode.h"
+#include "platform/unique_fd.h"
 #include "waitable.h"
 
 namespace platform {
@@ -45,13 +46,7 @@ struct MutexState {
     std::condition_variable released;
     DWORD owner = 0;
     int recursion = 0;
-    int lockFd = -1; // the lock file of a named mutex
-
-    ~MutexState() {
-        if (lockFd >= 0) {
-            close(lockFd); // drops this process's locks
-        }
-    }
+    UniqueFd lockFile; // of a named mutex; closing it drops this process's locks
 
     DWORD Acquire(clock::Millis deadline) {
         const DWORD self = GetCurrentThreadId();
@@ -64,8 +59,8 @@ struct MutexState {
             return WAIT_TIMEOUT;
         }
         owner = self; // reserved in this process while the other processes are asked
-        if (lockFd >= 0) {
-            while (!LockByte(lockFd, kOwnershipByte, F_WRLCK, false)) {
+        if (lockFile.Valid()) {
+            while (!LockByte(lockFile.Get(), kOwnershipByte, F_WRLCK, false)) {
                 if (deadline != clock::kForever && clock::Now() >= deadline) {
                     owner = 0;
                     released.notify_all();
@@ -86,8 +81,8 @@ struct MutexState {
             return false;
         }
         if (--recursion == 0) {
-            if (lockFd >= 0) {
-                LockByte(lockFd, kOwnershipByte, F_UNLCK, false);
+            if (lockFile.Valid()) {
+                LockByte(lockFile.Get(), kOwnershipByte, F_UNLCK, false);
             }
             owner = 0;
             released.notify_all();
@@ -118,25 +113,25 @@ NameTable& TheNames() {
 
 // Opens the lock file of a name and takes this process's presence lock. existed tells whether
 // another process held the name already.
-int OpenLockFile(std::u16string_view name, bool& existed) {
+UniqueFd OpenLockFile(std::u16string_view name, bool& existed) {
     auto dir = RuntimeDirectory();
     if (!dir) {
-        return -1;
+        return {};
     }
     const std::string scope = DeviceRootHostPath().value_or("") + '\0' + Utf16ToUtf8(name);
     char file[32];
     snprintf(file, sizeof file, "/mutex-%016llx", static_cast<unsigned long long>(Fnv1a(scope)));
-    const int fd = open((*dir + file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        return -1;
+    UniqueFd fd(open((*dir + file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd.Valid()) {
+        return {};
     }
     // Whoever gets the byte exclusively is first; it then shares it, atomically, with later ones.
-    if (LockByte(fd, kPresenceByte, F_WRLCK, false)) {
+    if (LockByte(fd.Get(), kPresenceByte, F_WRLCK, false)) {
         existed = false;
-        LockByte(fd, kPresenceByte, F_RDLCK, false);
+        LockByte(fd.Get(), kPresenceByte, F_RDLCK, false);
     } else {
         existed = true;
-        LockByte(fd, kPresenceByte, F_RDLCK, true);
+        LockByte(fd.Get(), kPresenceByte, F_RDLCK, true);
     }
     return fd;
 }
@@ -160,7 +155,7 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name) {
             existed = true;
         } else {
             state = std::make_shared<MutexState>();
-            state->lockFd = OpenLockFile(name, existed);
+            state->lockFile = OpenLockFile(name, existed);
             slot = state;
         }
     }

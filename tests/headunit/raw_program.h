@@ -17,7 +17,7 @@ namespace headunit_testing {
 struct RawFrame {
     platform::display::FrameHeader header;
     std::vector<uint8_t> body;
-    std::vector<platform::display::UniqueFd> fds;
+    std::vector<platform::UniqueFd> fds;
 };
 
 class RawProgram {

@@ -52,7 +52,7 @@ private:
     // has not yet travelled to the server.
     struct Local {
         std::weak_ptr<ui::ThreadQueue> queue;
-        display::UniqueFd pendingSurface;
+        platform::UniqueFd pendingSurface;
         int surfaceWidth = 0;
         int surfaceHeight = 0;
     };

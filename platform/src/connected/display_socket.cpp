@@ -61,13 +61,6 @@ bool FitsSocketAddress(const std::string& path) {
     return !path.empty() && path.size() < sizeof(sockaddr_un::sun_path);
 }
 
-void UniqueFd::Reset(int fd) {
-    if (fd_ >= 0) {
-        close(fd_);
-    }
-    fd_ = fd;
-}
-
 void PacketSocket::Shutdown() {
     if (fd_.Valid()) {
         shutdown(fd_.Get(), SHUT_RDWR);

@@ -23,7 +23,7 @@ struct Frame {
     display::FrameType type = display::FrameType::Reply;
     uint32_t request = 0;
     std::vector<uint8_t> body;
-    std::vector<display::UniqueFd> fds;
+    std::vector<platform::UniqueFd> fds;
 };
 
 class ServerConnection {
@@ -46,7 +46,7 @@ public:
     // reply is no F::Answer. The descriptors that came with the reply go to `fds` when given.
     template <class F>
     std::optional<typename F::Answer> Ask(const F& frame,
-                                          std::vector<display::UniqueFd>* fds = nullptr) {
+                                          std::vector<platform::UniqueFd>* fds = nullptr) {
         auto reply = Request(display::Encode(frame));
         if (!reply) {
             return std::nullopt;

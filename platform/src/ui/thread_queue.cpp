@@ -50,7 +50,7 @@ void ThreadQueue::Notify() {
     changed_.notify_all();
     if (descriptorWait_) {
         const uint64_t one = 1;
-        [[maybe_unused]] auto written = write(wakeFd_, &one, sizeof one);
+        [[maybe_unused]] auto written = write(wake_.Get(), &one, sizeof one);
     }
 }
 
@@ -346,11 +346,7 @@ void ThreadQueue::Complete(const std::shared_ptr<SentMessage>& sent, LRESULT res
     Notify();
 }
 
-ThreadQueue::~ThreadQueue() {
-    if (wakeFd_ >= 0) {
-        close(wakeFd_);
-    }
-}
+ThreadQueue::~ThreadQueue() = default;
 
 bool ThreadQueue::Watching() {
     std::lock_guard lock(mutex_);
@@ -375,14 +371,14 @@ bool ThreadQueue::PollWait(int extra, int timeoutMs, const std::function<bool()>
         if (done()) {
             return false;
         }
-        if (wakeFd_ < 0) {
-            wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (!wake_.Valid()) {
+            wake_.Reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
         }
-        descriptorWait_ = wakeFd_ >= 0;
+        descriptorWait_ = wake_.Valid();
         watched = watched_;
     }
     std::vector<pollfd> fds;
-    fds.push_back({wakeFd_, POLLIN, 0});
+    fds.push_back({wake_.Get(), POLLIN, 0});
     fds.push_back({extra, POLLIN, 0}); // a negative descriptor is passed over by poll
     for (const auto& w : watched) {
         fds.push_back({w->Fd(), POLLIN, 0});
@@ -399,9 +395,9 @@ bool ThreadQueue::PollWait(int extra, int timeoutMs, const std::function<bool()>
     }
     std::lock_guard lock(mutex_);
     descriptorWait_ = false;
-    if (wakeFd_ >= 0 && (fds[0].revents & POLLIN) != 0) {
+    if (wake_.Valid() && (fds[0].revents & POLLIN) != 0) {
         uint64_t count;
-        [[maybe_unused]] auto got = read(wakeFd_, &count, sizeof count);
+        [[maybe_unused]] auto got = read(wake_.Get(), &count, sizeof count);
     }
     for (const auto& c : closed) {
         std::erase(watched_, c);

@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include "platform/clock.h"
+#include "platform/unique_fd.h"
 
 namespace platform::ui {
 
@@ -177,7 +178,7 @@ private:
     uint64_t timerOrder_ = 0;
     UINT_PTR nextThreadTimer_ = 0x7F00;
     // Written while the thread waits in poll (PollWait), so that a send or post wakes it.
-    int wakeFd_ = -1;
+    UniqueFd wake_;
     bool descriptorWait_ = false;
     std::vector<std::shared_ptr<WatchedDescriptor>> watched_;
 };
