@@ -1,8 +1,12 @@
-// The server's window front end under Xvfb: what the X server shows is the composed screen.
+// The server's window front end under Xvfb: what the X server shows is the composed screen, for
+// windows of test clients and for Corvina with the audio player behind it.
 #include <signal.h>
 
+#include <algorithm>
+#include <chrono>
 #include <sstream>
 
+#include "headunit/server/demo_disk.h"
 #include "headunit_fixture.h"
 #include "x_screen_capture.h"
 
@@ -48,6 +52,66 @@ protected:
         return display;
     }
 
+    // Starts the server in a window on the display, with these extra arguments of serve.
+    bool ServeInWindow(const std::string& display, const std::vector<std::string>& extra) {
+        setenv("DISPLAY", display.c_str(), 1);
+        std::vector<std::string> arguments{HEADUNIT_PROGRAM, "serve",     "--root",
+                                           root.Host(),      "--runtime", runtime};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        server = Spawn(arguments, runtime + "/server.out");
+        return server && WaitUntil([&] {
+                   std::string error;
+                   return headunit::ControlClient::Connect(socket, error).has_value();
+               });
+    }
+
+    // Pixels of the X screen that differ from the composed screen, once they agree or the
+    // patience is out; the two are read anew each time, since the window follows within a frame.
+    int DifferingFromTheXScreen(const std::string& display) {
+        int differing = -1;
+        WaitUntil([&] {
+            auto screen = Control().Screenshot();
+            auto shown = headunit_testing::CaptureXScreen(display, 800, 480);
+            if (!screen || !shown) {
+                return false;
+            }
+            differing = 0;
+            for (int y = 0; y < 480; ++y) {
+                for (int x = 0; x < 800; ++x) {
+                    differing += shown->At(x, y) != screen->At(x, y) ? 1 : 0;
+                }
+            }
+            return differing == 0;
+        });
+        return differing;
+    }
+
+    // Taps and waits until the screen has changed and then stayed as it is for a second, longer
+    // than Corvina holds its thread still at the end of a busy period (taps meanwhile go unheard).
+    bool TapAndSettle(int x, int y) {
+        const auto before = Control().Screenshot();
+        Control().Pen(x, y, headunit::PenAction::Tap);
+        std::optional<platform::Surface> last;
+        auto since = std::chrono::steady_clock::now();
+        const auto same = [](const platform::Surface& a, const platform::Surface& b) {
+            return std::equal(a.Pixels().begin(), a.Pixels().end(), b.Pixels().begin(),
+                              b.Pixels().end());
+        };
+        return before && WaitUntil([&] {
+                   auto now = Control().Screenshot();
+                   if (!now) {
+                       return false;
+                   }
+                   if (!last || !same(*now, *last)) {
+                       last = std::move(now);
+                       since = std::chrono::steady_clock::now();
+                       return false;
+                   }
+                   return !same(*last, *before) &&
+                          std::chrono::steady_clock::now() - since > std::chrono::seconds(1);
+               });
+    }
+
     std::optional<headunit_testing::Process> xvfb_;
 };
 
@@ -56,15 +120,7 @@ TEST_F(WindowFrontEnd, TheWindowShowsTheComposedScreen) {
     if (display.empty()) {
         GTEST_SKIP() << "Xvfb cannot start here";
     }
-    setenv("DISPLAY", display.c_str(), 1);
-    std::vector<std::string> arguments{HEADUNIT_PROGRAM, "serve", "--no-install", "--root", root.Host(),
-                                       "--runtime", runtime};
-    server = Spawn(arguments, runtime + "/server.out");
-    ASSERT_TRUE(server);
-    ASSERT_TRUE(WaitUntil([&] {
-        std::string error;
-        return headunit::ControlClient::Connect(socket, error).has_value();
-    })) << ReadText(runtime + "/server.out");
+    ASSERT_TRUE(ServeInWindow(display, {"--no-install"})) << ReadText(runtime + "/server.out");
 
     auto& back = StartClient("window BACK 0 0 800 480 203040; window PLAYER 489 81 238 196 ffff00; loop");
     ASSERT_TRUE(WaitForLine(back, "looping"));
@@ -72,24 +128,36 @@ TEST_F(WindowFrontEnd, TheWindowShowsTheComposedScreen) {
     ASSERT_TRUE(WaitForLine(front, "looping"));
     ASSERT_TRUE(WaitForPixel(600, 150, 0xffff00));
     ASSERT_TRUE(WaitForPixel(30, 30, 0x00ff80));
-    auto screen = Control().Screenshot();
-    ASSERT_TRUE(screen);
+    EXPECT_EQ(DifferingFromTheXScreen(display), 0)
+        << "pixels of the X screen that differ from the composed screen";
+}
 
-    int differing = -1;
-    WaitUntil([&] {
-        auto shown = headunit_testing::CaptureXScreen(display, 800, 480);
-        if (!shown) {
-            return false;
-        }
-        differing = 0;
-        for (int y = 0; y < 480; ++y) {
-            for (int x = 0; x < 800; ++x) {
-                differing += shown->At(x, y) != screen->At(x, y) ? 1 : 0;
-            }
-        }
-        return differing == 0;
-    });
-    EXPECT_EQ(differing, 0) << "pixels of the X screen that differ from the composed screen";
+TEST_F(WindowFrontEnd, TheWindowShowsCorvinaAsTheServerComposesIt) {
+    const std::string display = StartXvfb();
+    if (display.empty()) {
+        GTEST_SKIP() << "Xvfb cannot start here";
+    }
+    ASSERT_TRUE(headunit::MakeDemoDisk(root.HostOf("\\USBDisk")));
+    // The player's progress bar stays still: a file plays for an hour.
+    setenv("HEADUNIT_PLAY_MS", "3600000", 1);
+    ASSERT_TRUE(ServeInWindow(display, {"--launch", "\\Programs\\Corvina.exe"}))
+        << ReadText(runtime + "/server.out");
+    unsetenv("HEADUNIT_PLAY_MS");
+    ASSERT_TRUE(root.Exists("\\Programs\\Corvina.exe")) << "Corvina is not built";
+    ASSERT_TRUE(WaitUntil([&] { return WindowOfClass(u"CORVINA").has_value(); }));
+
+    // Audio, Music, Road Trip and its first track: Corvina's list with the player behind.
+    ASSERT_TRUE(WaitUntil([&] { return WindowOfClass(u"CORVINA")->visible; }));
+    for (const auto& [x, y] : {std::pair{105, 215}, std::pair{320, 159}, std::pair{320, 261}}) {
+        ASSERT_TRUE(TapAndSettle(x, y)) << "no answer to the tap at " << x << ", " << y;
+    }
+    Control().Pen(320, 159, headunit::PenAction::Tap);
+    ASSERT_TRUE(WaitUntil([&] {
+        return ReadText(runtime + "/LUMBRA.log").find("tags title=\"Open Road\"") !=
+               std::string::npos;
+    })) << ReadText(runtime + "/LUMBRA.log");
+    EXPECT_EQ(DifferingFromTheXScreen(display), 0)
+        << "pixels of the X screen that differ from the composed screen";
 }
 
 } // namespace
