@@ -47,6 +47,8 @@ int RowCentre(int row) {
 // The media buttons' centres.
 constexpr int kButtonsX = 105;
 constexpr int kAudioButtonY = 215;
+// One frame at 60 Hz: the goal for the 99th percentile beyond the fixed pauses.
+constexpr double kFrameMs = 1000.0 / 60.0;
 // The fixed pause of a tap on a row: a pressed control holds its thread for 100 ms.
 constexpr double kPressPauseMs = 100.0;
 // How long one input may take before it counts as lost, and a set-up step.
@@ -383,13 +385,28 @@ int main(int argc, char** argv) {
     std::printf(
         "input to screen, %d events of each kind, the audio player's stand-in playing behind\n",
         events);
-    std::printf("%-9s %-14s %9s %9s %9s %8s %s\n", "program", "input", "median", "p99", "pauses",
-                "p99-pause", "lost");
+    std::printf("%-9s %-14s %9s %9s %9s %9s %9s %s\n", "program", "input", "median", "p99",
+                "pauses", "p99-pause", "x base", "lost");
+    bool met = !all.empty();
     for (const Series& s : all) {
         const double p99 = s.Percentile(99);
-        std::printf("%-9s %-14s %6.2f ms %6.2f ms %6.0f ms %5.2f ms %d\n", s.program.c_str(),
+        // The median against the baseline's for the same input, beyond the fixed pauses.
+        double ratio = 0;
+        for (const Series& base : all) {
+            if (base.program == "baseline" && base.input == s.input && base.Percentile(50) > 0) {
+                ratio = (s.Percentile(50) - s.fixedPauseMs) / base.Percentile(50);
+            }
+        }
+        std::printf("%-9s %-14s %6.2f ms %6.2f ms %6.0f ms %6.2f ms %8.2f %d\n", s.program.c_str(),
                     s.input.c_str(), s.Percentile(50), p99, s.fixedPauseMs, p99 - s.fixedPauseMs,
-                    s.lost);
+                    ratio, s.lost);
+        if (s.program == "Corvina" && (p99 - s.fixedPauseMs >= kFrameMs || s.lost > 0)) {
+            met = false;
+        }
     }
-    return all.empty() ? 1 : 0;
+    std::printf(
+        "goal (Corvina's p99 beyond the fixed pauses under one 60 Hz frame, %.1f ms, nothing "
+        "lost): %s\n",
+        kFrameMs, met ? "met" : "NOT met");
+    return met ? 0 : 1;
 }

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "corvina_fixture.h"
+#include "headunit/server/demo_disk.h"
 #include "platform/unicode.h"
 #include "root_snapshot.h"
 #include "shared/headunit_interface.h"
@@ -132,15 +133,40 @@ TEST_F(Soak, CorvinaSurvivesRandomUseAndTouchesOnlyItsFolders) {
     const std::string userText = "not a probe: the user's own Temp.txt, kept byte for byte\r\n";
     root.WriteFile("\\Documents\\notes.txt", "mine");
     root.WriteFile("\\Setup.ini", "[Boot]\r\nShell=Corvina\r\n");
-    StartCorvina("1500", {{"\\USBDisk\\Temp.txt", userText}});
+    // Files at the top of the disk as well, so that random taps on the first page of each kind
+    // reach files to play (and one that cannot be played), not only folders.
+    std::vector<std::pair<std::string, std::string>> files{{"\\USBDisk\\Temp.txt", userText},
+                                                           {"\\USBDisk\\Broken.mp3", ""}};
+    for (const auto& [demo, top] : {std::pair{"Music/Road Trip/01 Open Road.m4a", "Intro.m4a"},
+                                    std::pair{"Video/Clips/City Lights.avi", "Clip.avi"},
+                                    std::pair{"Photos/Holiday/Beach.jpg", "Snapshot.jpg"}}) {
+        for (const headunit::EmbeddedFile& file : headunit::DemoMedia()) {
+            if (std::string(file.name) == demo) {
+                files.emplace_back(std::string("\\USBDisk\\") + top,
+                                   std::string(file.bytes.begin(), file.bytes.end()));
+            }
+        }
+    }
+    ASSERT_EQ(files.size(), 5u);
+    StartCorvina("1500", files);
     const RootSnapshot before = SnapshotOutsideProgramFolders(root.Host());
     const auto corvina = WindowOfClass(u"CORVINA");
     ASSERT_TRUE(corvina);
 
+    const std::vector<SoakEvent> events = MakeSoakEvents(seed, count);
+    std::map<SoakKind, int> kinds;
+    for (const SoakEvent& event : events) {
+        ++kinds[event.kind];
+    }
+    std::printf(
+        "soak: %d taps, %d keys, %d removals and %d insertions of the disk, %d MCU reports, "
+        "%d setting changes\n",
+        kinds[SoakKind::Tap], kinds[SoakKind::Key], kinds[SoakKind::UsbRemove],
+        kinds[SoakKind::UsbInsert], kinds[SoakKind::McuReport], kinds[SoakKind::SettingChanged]);
     std::deque<std::string> recent;
     bool inserted = true;
     int done = 0;
-    for (const SoakEvent& event : MakeSoakEvents(seed, count)) {
+    for (const SoakEvent& event : events) {
         recent.push_back(std::to_string(done) + ": " + event.Describe());
         if (recent.size() > 12) {
             recent.pop_front();
@@ -215,13 +241,26 @@ TEST_F(Soak, CorvinaSurvivesRandomUseAndTouchesOnlyItsFolders) {
         EXPECT_EQ(windows, 1) << "windows of one class";
     }
     EXPECT_EQ(perClass.count(u"MSGBOX"), 0u) << "the restart notice came up";
+    std::string startedPrograms;
     for (const char* cls : kStandIns) {
         const size_t started = CountInLog(cls, "start command line");
+        startedPrograms +=
+            std::string(startedPrograms.empty() ? "" : ", ") + cls + " " + std::to_string(started);
         const size_t closed = CountInLog(cls, "] closed");
         const size_t running = perClass.count(platform::Utf8ToUtf16(cls));
         EXPECT_EQ(started, closed + running) << cls << ": " << started << " started, " << closed
                                              << " closed, " << running << " running";
     }
+    size_t played = 0;
+    size_t failed = 0;
+    for (const char* player : {"LUMBRA", "OSKARN", "TAVRIN"}) {
+        played += CountInLog(player, "] playing ");
+        failed += CountInLog(player, "] cannot play ");
+    }
+    std::printf("soak: stand-ins started: %s; files played: %zu, of them by Veltrix read: %zu; "
+                "files that could not be played: %zu\n",
+                startedPrograms.c_str(), played,
+                CountInLog("LUMBRA", "started \"\\Programs\\Veltrix.exe\""), failed);
 }
 
 } // namespace
