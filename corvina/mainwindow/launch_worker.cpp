@@ -16,6 +16,13 @@ BOOL AnyWindowOf(const SiblingProgram& program) {
     return FALSE;
 }
 
+// A program that a worker started a moment ago may not show its window yet. A selection of the
+// same kind meanwhile ends that worker and starts another, which would find no window and start a
+// second instance; it waits for the first one's window instead, as for a program that runs.
+BOOL StartedAMomentAgo(const MainWindow& window, int kind) {
+    return window.launchedKind == kind && GetTickCount() - window.launchedTick < LAUNCH_WINDOW_PATIENCE;
+}
+
 } // namespace
 
 void MainWindow::StartLaunchWorker(int kind) {
@@ -51,7 +58,7 @@ DWORD WINAPI MainWindow::LaunchWorker(LPVOID mainWindow) {
             return 1;
         }
         program = SiblingOfKind(kind);
-        if (!AnyWindowOf(*program)) {
+        if (!AnyWindowOf(*program) && !StartedAMomentAgo(*window, kind)) {
             break;
         }
         Sleep(LAUNCH_POLL_PERIOD);
@@ -75,6 +82,8 @@ DWORD WINAPI MainWindow::LaunchWorker(LPVOID mainWindow) {
     if (!StartSibling(window->moduleDirectory, program->program, commandLine)) {
         return 1;
     }
+    window->launchedKind = program->kind;
+    window->launchedTick = GetTickCount();
 
     // The window is looked for after the pause, as the sibling programs expect. A program that is
     // slower to show it would otherwise stay behind Corvina's topmost window (the settings program

@@ -123,6 +123,10 @@ public:
     int currentKind;            // kind index shown: -1 none, 0 audio, 1 video, 2 photo, 3 settings
     BOOL usbPresent;            // a writable disk is mounted at \USBDisk
     int launchKind;             // the MediaKind the launch worker starts
+    // The program a worker started last (its MediaKind, 0 for none) and when: until its window
+    // shows, for at most LAUNCH_WINDOW_PATIENCE, a later worker for that kind counts it as running.
+    int launchedKind;
+    DWORD launchedTick;
 
 private:
     // Shows the file list window, the shape first, when it is hidden.

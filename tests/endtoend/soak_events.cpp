@@ -63,9 +63,11 @@ void TapIn(Draws& draws, const Box& box, SoakEvent& event) {
 void MakeTap(Draws& draws, SoakEvent& event) {
     event.kind = SoakKind::Tap;
     event.pauseMs = draws.Between(30, 250);
-    switch (draws.Pick({35, 30, 10, 25})) {
+    switch (draws.Pick({25, 45, 10, 20})) {
     case 0:
-        TapIn(draws, kMediaButtons[draws.Between(0, 3)], event);
+        // Settings least: its program hides Corvina until a key or its own button brings Corvina
+        // back, and taps meanwhile land on its page.
+        TapIn(draws, kMediaButtons[draws.Pick({30, 40, 20, 10})], event);
         return;
     case 1: {
         const int row = draws.Between(-1, 5);
@@ -87,7 +89,9 @@ void MakeKey(Draws& draws, SoakEvent& event) {
     constexpr int kCodes[] = {KEY_MODE,      KEY_PREVIOUS, KEY_NEXT,    KEY_PAGE_FORWARD,
                               KEY_PAGE_BACK, KEY_ENTER,    KEY_AUDIO,   KEY_VIDEO,
                               KEY_PHOTO,     KEY_AUX_ON,   KEY_AUX_OFF, KEY_NO_ACTION};
-    constexpr int kWeights[] = {10, 15, 15, 8, 8, 6, 6, 5, 5, 4, 4, 4};
+    // Enter more often than the keys that switch the kind (and so close the players), so that
+    // files get played.
+    constexpr int kWeights[] = {4, 15, 15, 8, 8, 14, 4, 3, 3, 3, 4, 4};
     static_assert(std::size(kCodes) == std::size(kWeights));
     event.kind = SoakKind::Key;
     event.pauseMs = draws.Between(20, 200);
@@ -165,7 +169,8 @@ std::vector<SoakEvent> MakeSoakEvents(uint64_t seed, int count) {
     bool inserted = true;
     for (int i = 0; i < count; ++i) {
         SoakEvent event;
-        switch (draws.Pick({46, 30, 4, 10, 10})) {
+        // The disk goes now and then; most of the time a person browses and plays.
+        switch (draws.Pick({50, 32, 2, 8, 8})) {
         case 0:
             MakeTap(draws, event);
             break;

@@ -238,7 +238,8 @@ TEST_F(Soak, CorvinaSurvivesRandomUseAndTouchesOnlyItsFolders) {
         ++perClass[row.className];
     }
     for (const auto& [cls, windows] : perClass) {
-        EXPECT_EQ(windows, 1) << "windows of one class";
+        const std::string name = platform::Utf16ToUtf8(cls);
+        EXPECT_EQ(windows, 1) << "windows of class " << name << "; its log:\n" << Log(name);
     }
     EXPECT_EQ(perClass.count(u"MSGBOX"), 0u) << "the restart notice came up";
     std::string startedPrograms;

@@ -168,6 +168,30 @@ TEST_F(LaunchingTest, ASelectionWhileTheWorkerWaitsMeansItsProgramNeverStarts) {
     EXPECT_EQ(Starts(), std::vector<std::string>{"Lumbra.exe small"});
 }
 
+TEST_F(LaunchingTest, ChoosingAudioAgainBeforeItsPlayerShowsStartsNoSecondPlayer) {
+    StartWithDisk();
+    Key(KEY_AUDIO);
+    Pump(0);
+    ASSERT_TRUE(AwaitStart("Lumbra.exe small"));
+    // The player is slow to show its window, and audio is chosen again meanwhile: the new worker
+    // takes the started player for a running one.
+    Key(KEY_AUDIO);
+    Pump(0);
+    Settle(1000);
+    HWND player = MakeSibling(CLASS_AUDIO_PLAYER);
+    Settle(6000);
+    AwaitPrograms();
+    EXPECT_EQ(Starts(), std::vector<std::string>{"Lumbra.exe small"});
+
+    // Once it is gone, audio starts it again.
+    DestroyWindow(player);
+    Key(KEY_AUDIO);
+    Pump(0);
+    ASSERT_TRUE(AwaitWorker());
+    AwaitPrograms();
+    EXPECT_EQ(Starts(), (std::vector<std::string>{"Lumbra.exe small", "Lumbra.exe small"}));
+}
+
 TEST_F(LaunchingTest, ChoosingVideoTwiceWhileWaitingStartsOnePlayer) {
     StartWithDisk();
     // The further video window holds the video player's start as its own class does.
