@@ -46,13 +46,17 @@ struct Box {
 };
 
 // Screen rectangles of what a person taps: Corvina's media buttons (video, audio, photo,
-// settings) and the file list's up row, six rows and page buttons (the list sits at (148, 72)).
+// settings), the file list's up row, six rows and page buttons (the list sits at (148, 72)), and
+// the siblings' buttons that give the screen back.
 constexpr Box kMediaButtons[] = {
     {67, 95, 143, 175}, {67, 175, 143, 255}, {67, 255, 143, 335}, {67, 335, 143, 415}};
 constexpr Box kUpRow{160, 84, 489, 132};
 constexpr int kRowsLeft = 160, kRowsRight = 489, kFirstRowTop = 135, kRowPitch = 51,
               kRowHeight = 48;
 constexpr Box kPageButtons[] = {{494, 257, 544, 345}, {494, 349, 544, 437}};
+// "Back to media" of the full-screen pages of the auxiliary-input and settings programs, which
+// cover Corvina until a person taps them.
+constexpr Box kBackButtons[] = {{240, 300, 560, 380}, {420, 300, 740, 380}};
 
 void TapIn(Draws& draws, const Box& box, SoakEvent& event) {
     // Inside, away from the edges, where a finger lands on what it aims at.
@@ -63,7 +67,7 @@ void TapIn(Draws& draws, const Box& box, SoakEvent& event) {
 void MakeTap(Draws& draws, SoakEvent& event) {
     event.kind = SoakKind::Tap;
     event.pauseMs = draws.Between(30, 250);
-    switch (draws.Pick({25, 45, 10, 20})) {
+    switch (draws.Pick({25, 40, 10, 7, 18})) {
     case 0:
         // Settings least: its program hides Corvina until a key or its own button brings Corvina
         // back, and taps meanwhile land on its page.
@@ -77,6 +81,9 @@ void MakeTap(Draws& draws, SoakEvent& event) {
     }
     case 2:
         TapIn(draws, kPageButtons[draws.Between(0, 1)], event);
+        return;
+    case 3:
+        TapIn(draws, kBackButtons[draws.Between(0, 1)], event);
         return;
     default:
         event.x = draws.Between(0, 799);
