@@ -83,6 +83,59 @@ TEST_F(WindowsTest, DestructionTakesChildrenFirst) {
     EXPECT_FALSE(DestroyWindow(top));
 }
 
+// A WM_DESTROY handler still reads its window's data and draws, but nothing new may start on the
+// window: each refusal names the handle as invalid.
+TEST_F(WindowsTest, AWindowBeingDestroyedAnswersButTakesNoNewWork) {
+    struct Case {
+        const char* call;
+        std::function<bool(HWND)> succeeds;
+        bool whileDying;
+    };
+    const std::vector<Case> cases = {
+        {"GetWindowLongW", [](HWND h) { return GetWindowLongW(h, GWL_USERDATA) == 7; }, true},
+        {"GetDC",
+         [](HWND h) {
+             HDC dc = GetDC(h);
+             return dc != nullptr && ReleaseDC(h, dc) != 0;
+         },
+         true},
+        {"InvalidateRect", [](HWND h) { return InvalidateRect(h, nullptr, FALSE) != FALSE; }, true},
+        {"SetWindowLongW",
+         [](HWND h) {
+             SetLastError(ERROR_SUCCESS);
+             SetWindowLongW(h, GWL_USERDATA, 7);
+             return GetLastError() == ERROR_SUCCESS;
+         },
+         false},
+        {"SetTimer", [](HWND h) { return SetTimer(h, 1, 10, nullptr) != 0; }, false},
+        {"CreateWindowExW child",
+         [this](HWND h) { return MakeWindow(WS_CHILD, 0, 0, 1, 1, h) != nullptr; }, false},
+    };
+    std::map<std::string, std::pair<bool, DWORD>> seen; // call: succeeded, error
+    HWND hwnd =
+        MakeWindow(0, 0, 0, 10, 10, nullptr, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == WM_DESTROY) {
+                for (const Case& c : cases) {
+                    SetLastError(ERROR_SUCCESS);
+                    const bool succeeded = c.succeeds(h);
+                    seen[c.call] = {succeeded, GetLastError()};
+                }
+            }
+            return DefWindowProcW(h, m, w, l);
+        });
+    ASSERT_NE(hwnd, nullptr);
+    SetWindowLongW(hwnd, GWL_USERDATA, 7);
+    ASSERT_TRUE(DestroyWindow(hwnd));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        ASSERT_EQ(seen.count(c.call), 1u);
+        EXPECT_EQ(seen[c.call].first, c.whileDying);
+        if (!c.whileDying) {
+            EXPECT_EQ(seen[c.call].second, DWORD(ERROR_INVALID_WINDOW_HANDLE));
+        }
+    }
+}
+
 TEST_F(WindowsTest, UserDataHoldsAPointerAndVisibilityFollowsTheParent) {
     HWND top = MakeWindow(0, 0, 0, 100, 100);
     HWND child = MakeWindow(WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top);

@@ -28,9 +28,8 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
         }
         return TRUE;
     }
-    Window* w = manager.Find(hwnd);
+    Window* w = manager.Require(hwnd, WindowManager::Accept::Dying);
     if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     manager.Invalidate(w, ClientArea(w, rect), erase != FALSE);
@@ -40,9 +39,8 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
 BOOL ValidateRect(HWND hwnd, const RECT* rect) {
     auto& manager = WindowManager::Get();
     std::lock_guard lock(manager.Mutex());
-    Window* w = manager.Find(hwnd);
+    Window* w = manager.Require(hwnd, WindowManager::Accept::Dying);
     if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     w->invalid = w->invalid.Subtract(ClientArea(w, rect));
@@ -56,9 +54,8 @@ BOOL UpdateWindow(HWND hwnd) {
     {
         auto& manager = WindowManager::Get();
         std::lock_guard lock(manager.Mutex());
-        Window* w = manager.Find(hwnd);
+        Window* w = manager.Require(hwnd, WindowManager::Accept::Dying);
         if (w == nullptr) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
         }
         if (w->invalid.Empty() || !manager.Visible(w)) {
@@ -79,9 +76,12 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
     {
         auto& manager = WindowManager::Get();
         std::lock_guard lock(manager.Mutex());
-        Window* w = manager.Find(hwnd);
-        if (w == nullptr || paint == nullptr) {
+        if (paint == nullptr) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+        Window* w = manager.Require(hwnd, WindowManager::Accept::Dying);
+        if (w == nullptr) {
             return nullptr;
         }
         const Region update = std::exchange(w->invalid, Region());
@@ -114,9 +114,8 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
 HDC GetDC(HWND hwnd) {
     auto& manager = WindowManager::Get();
     std::lock_guard lock(manager.Mutex());
-    Window* w = manager.Find(hwnd);
+    Window* w = manager.Require(hwnd, WindowManager::Accept::Dying);
     if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
     const DrawTarget target = manager.TargetOf(w);

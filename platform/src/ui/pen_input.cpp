@@ -11,8 +11,8 @@ HWND SetCapture(HWND hwnd) {
     {
         auto& manager = WindowManager::Get();
         std::lock_guard lock(manager.Mutex());
-        Window* w = manager.Find(hwnd);
-        if (w == nullptr || w->destroying) {
+        Window* w = manager.FindLive(hwnd);
+        if (w == nullptr) {
             return nullptr;
         }
         previous = std::exchange(manager.capture, w->handle);
@@ -55,8 +55,8 @@ void DeliverPen(HWND topLevel, int x, int y, bool down) {
     MSG message{};
     {
         std::lock_guard lock(manager.Mutex());
-        Window* top = manager.Find(topLevel);
-        if (top == nullptr || !top->TopLevel() || top->destroying) {
+        Window* top = manager.FindLive(topLevel);
+        if (top == nullptr || !top->TopLevel()) {
             return;
         }
         const int screenX = top->rect.left + x;

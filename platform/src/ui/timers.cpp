@@ -14,9 +14,8 @@ std::shared_ptr<ThreadQueue> QueueFor(HWND hwnd) {
     }
     auto& manager = WindowManager::Get();
     std::lock_guard lock(manager.Mutex());
-    Window* w = manager.Find(hwnd);
-    if (w == nullptr || w->destroying) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    Window* w = manager.Require(hwnd);
+    if (w == nullptr) {
         return nullptr;
     }
     if (w->queue->Owner() != std::this_thread::get_id()) {

@@ -14,8 +14,8 @@ namespace {
 void ShowCreated(HWND hwnd) {
     auto& manager = WindowManager::Get();
     std::lock_guard lock(manager.Mutex());
-    Window* w = manager.Find(hwnd);
-    if (w == nullptr || w->destroying) {
+    Window* w = manager.FindLive(hwnd);
+    if (w == nullptr) {
         return;
     }
     w->style |= WS_VISIBLE;
@@ -87,9 +87,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         }
         Window* parentWindow = nullptr;
         if ((style & WS_CHILD) != 0) {
-            parentWindow = manager.Find(parent);
-            if (parentWindow == nullptr || parentWindow->destroying) {
-                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            parentWindow = manager.Require(parent);
+            if (parentWindow == nullptr) {
                 return nullptr;
             }
         }
@@ -163,9 +162,8 @@ BOOL DestroyWindow(HWND hwnd) {
     std::vector<HWND> children;
     {
         std::lock_guard lock(manager.Mutex());
-        Window* w = manager.Find(hwnd);
-        if (w == nullptr || w->destroying) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        Window* w = manager.Require(hwnd);
+        if (w == nullptr) {
             return FALSE;
         }
         // Only the window's thread destroys it, unless that thread has ended and left it behind.

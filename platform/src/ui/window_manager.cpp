@@ -22,6 +22,19 @@ Window* WindowManager::Find(HWND hwnd) {
     return it == windows_.end() ? nullptr : it->second.get();
 }
 
+Window* WindowManager::FindLive(HWND hwnd) {
+    Window* w = Find(hwnd);
+    return w == nullptr || w->destroying ? nullptr : w;
+}
+
+Window* WindowManager::Require(HWND hwnd, Accept accept) {
+    Window* w = accept == Accept::Dying ? Find(hwnd) : FindLive(hwnd);
+    if (w == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    }
+    return w;
+}
+
 Window* LocalWindow(HWND hwnd) { return WindowManager::Get().Find(hwnd); }
 
 HWND WindowManager::NewHandle() {

@@ -71,6 +71,13 @@ public:
 
     // Under the lock.
     Window* Find(HWND hwnd);
+    // A window being destroyed still answers queries and painting (its WM_DESTROY handler reads
+    // its data and may draw), but nothing may start on it, capture it or parent a new window to it.
+    enum class Accept { Live, Dying };
+    // The window a handle names, or null.
+    Window* FindLive(HWND hwnd);
+    // The window a call names, or null with ERROR_INVALID_WINDOW_HANDLE set.
+    Window* Require(HWND hwnd, Accept accept = Accept::Live);
     HWND NewHandle();
     void Insert(std::unique_ptr<Window> window);
     std::unique_ptr<Window> Remove(HWND hwnd);

@@ -12,15 +12,6 @@ namespace {
 
 WindowManager& Manager() { return WindowManager::Get(); }
 
-Window* Require(HWND hwnd) {
-    Window* w = Manager().Find(hwnd);
-    if (w == nullptr || w->destroying) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
-    return w;
-}
-
 void Restack(Window* w, HWND insertAfter) {
     auto& manager = Manager();
     if (w->TopLevel()) {
@@ -54,7 +45,7 @@ void Restack(Window* w, HWND insertAfter) {
 
 LONG_PTR SetWindowLongW(HWND hwnd, int index, LONG_PTR value) {
     std::lock_guard lock(Manager().Mutex());
-    Window* w = Require(hwnd);
+    Window* w = Manager().Require(hwnd);
     if (w == nullptr) {
         return 0;
     }
@@ -86,9 +77,8 @@ LONG_PTR SetWindowLongW(HWND hwnd, int index, LONG_PTR value) {
 
 LONG_PTR GetWindowLongW(HWND hwnd, int index) {
     std::lock_guard lock(Manager().Mutex());
-    Window* w = Manager().Find(hwnd);
+    Window* w = Manager().Require(hwnd, WindowManager::Accept::Dying);
     if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     switch (index) {
@@ -134,7 +124,7 @@ BOOL IsWindowVisible(HWND hwnd) {
 BOOL ShowWindow(HWND hwnd, int command) {
     auto& manager = Manager();
     std::lock_guard lock(manager.Mutex());
-    Window* w = Require(hwnd);
+    Window* w = Manager().Require(hwnd);
     if (w == nullptr) {
         return hwnd != nullptr && Display().ShowRemoteWindow(hwnd, command) ? TRUE : FALSE;
     }
@@ -166,7 +156,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
     auto& manager = Manager();
     std::lock_guard lock(manager.Mutex());
-    Window* w = Require(hwnd);
+    Window* w = Manager().Require(hwnd);
     if (w == nullptr) {
         if (hwnd == nullptr || (flags & SWP_NOZORDER) != 0) {
             return FALSE;
@@ -222,7 +212,7 @@ BOOL SetForegroundWindow(HWND hwnd) {
     hwnd = reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(hwnd) & ~uintptr_t(3));
     auto& manager = Manager();
     std::lock_guard lock(manager.Mutex());
-    Window* w = manager.TopLevelOf(Require(hwnd));
+    Window* w = manager.TopLevelOf(manager.Require(hwnd));
     if (w == nullptr) {
         return hwnd != nullptr && Display().Restack(hwnd, HWND_TOP) ? TRUE : FALSE;
     }
@@ -276,7 +266,7 @@ HWND GetParent(HWND hwnd) {
 int SetWindowRgn(HWND hwnd, HRGN region, BOOL) {
     auto& manager = Manager();
     std::lock_guard lock(manager.Mutex());
-    Window* w = Require(hwnd);
+    Window* w = Manager().Require(hwnd);
     if (w == nullptr) {
         return 0;
     }
@@ -309,7 +299,7 @@ HWND SetFocus(HWND hwnd) {
     HWND previous = nullptr;
     {
         std::lock_guard lock(Manager().Mutex());
-        if (hwnd != nullptr && Require(hwnd) == nullptr) {
+        if (hwnd != nullptr && Manager().Require(hwnd) == nullptr) {
             return nullptr;
         }
         previous = std::exchange(Manager().focus, hwnd);
@@ -333,7 +323,7 @@ HWND GetFocus() {
 
 BOOL GetClientRect(HWND hwnd, LPRECT rect) {
     std::lock_guard lock(Manager().Mutex());
-    Window* w = Require(hwnd);
+    Window* w = Manager().Require(hwnd);
     if (w == nullptr || rect == nullptr) {
         return FALSE;
     }
@@ -343,7 +333,7 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect) {
 
 BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
     std::lock_guard lock(Manager().Mutex());
-    Window* w = Require(hwnd);
+    Window* w = Manager().Require(hwnd);
     if (w == nullptr || rect == nullptr) {
         return FALSE;
     }
@@ -354,7 +344,7 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
 
 int GetWindowTextW(HWND hwnd, LPWSTR text, int capacity) {
     std::lock_guard lock(Manager().Mutex());
-    Window* w = Require(hwnd);
+    Window* w = Manager().Require(hwnd);
     if (w == nullptr || text == nullptr || capacity <= 0) {
         return 0;
     }
@@ -366,7 +356,7 @@ int GetWindowTextW(HWND hwnd, LPWSTR text, int capacity) {
 
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
     std::lock_guard lock(Manager().Mutex());
-    Window* w = Require(hwnd);
+    Window* w = Manager().Require(hwnd);
     if (w == nullptr) {
         return FALSE;
     }
@@ -379,7 +369,7 @@ BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
 
 BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
     std::lock_guard lock(Manager().Mutex());
-    Window* w = Require(hwnd);
+    Window* w = Manager().Require(hwnd);
     if (w == nullptr || point == nullptr) {
         return FALSE;
     }
@@ -391,7 +381,7 @@ BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
 
 BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
     std::lock_guard lock(Manager().Mutex());
-    Window* w = Require(hwnd);
+    Window* w = Manager().Require(hwnd);
     if (w == nullptr || point == nullptr) {
         return FALSE;
     }
