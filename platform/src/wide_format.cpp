@@ -15,6 +15,7 @@ struct Directive {
     int width = 0;
     int precision = -1;
     int size = 0; // -1 h, 0 default/l, 2 ll
+    bool wideForced = false; // l or ll: %S takes a UTF-16 string
 };
 
 void Pad(std::u16string& out, std::u16string_view body, const Directive& directive, bool numeric) {
@@ -53,12 +54,176 @@ std::u16string Digits(uint64_t value, unsigned radix, bool upper) {
     return out;
 }
 
-} // namespace
+// The variadic arguments in a copy of their own, so that every step below reads from one cursor.
+struct Arguments {
+    va_list list;
+};
 
-void FormatWide(std::u16string& out, const char16_t* format, va_list args) {
-    if (format == nullptr) {
-        return;
+const char16_t* ParseFlags(const char16_t* p, Directive& directive) {
+    for (;; ++p) {
+        if (*p == u'-') {
+            directive.left = true;
+        } else if (*p == u'0') {
+            directive.zero = true;
+        } else if (*p == u'+' || *p == u' ' || *p == u'#') {
+            // accepted and ignored
+        } else {
+            return p;
+        }
     }
+}
+
+const char16_t* ParseWidth(const char16_t* p, Directive& directive, Arguments& args) {
+    if (*p == u'*') {
+        directive.width = va_arg(args.list, int);
+        if (directive.width < 0) {
+            directive.left = true;
+            directive.width = -directive.width;
+        }
+        return p + 1;
+    }
+    while (*p >= u'0' && *p <= u'9') {
+        directive.width = directive.width * 10 + (*p++ - u'0');
+        if (directive.width > 4096) {
+            directive.width = 4096;
+        }
+    }
+    return p;
+}
+
+const char16_t* ParsePrecision(const char16_t* p, Directive& directive, Arguments& args) {
+    if (*p != u'.') {
+        return p;
+    }
+    ++p;
+    directive.precision = 0;
+    if (*p == u'*') {
+        directive.precision = va_arg(args.list, int);
+        return p + 1;
+    }
+    while (*p >= u'0' && *p <= u'9') {
+        directive.precision = directive.precision * 10 + (*p++ - u'0');
+        if (directive.precision > 1 << 20) {
+            directive.precision = 1 << 20;
+        }
+    }
+    return p;
+}
+
+const char16_t* ParseSize(const char16_t* p, Directive& directive) {
+    if (*p == u'h') {
+        ++p;
+        if (*p == u'h') {
+            ++p;
+        }
+        directive.size = -1;
+        return p;
+    }
+    if (*p == u'l') {
+        ++p;
+        directive.wideForced = true;
+        if (*p == u'l') {
+            ++p;
+            directive.size = 2;
+        }
+        return p;
+    }
+    if (p[0] == u'I' && p[1] == u'6' && p[2] == u'4') {
+        directive.size = 2;
+        return p + 3;
+    }
+    return p;
+}
+
+// Reads flags, width, precision and size; returns the conversion character's position.
+const char16_t* ParseDirective(const char16_t* p, Directive& directive, Arguments& args) {
+    p = ParseFlags(p, directive);
+    p = ParseWidth(p, directive, args);
+    p = ParsePrecision(p, directive, args);
+    return ParseSize(p, directive);
+}
+
+void AppendString(std::u16string& out, char16_t conversion, const Directive& directive,
+                  Arguments& args) {
+    std::u16string text;
+    const bool narrow = directive.size == -1;
+    const bool eightBit =
+        (conversion == u'S' && !directive.wideForced) || (conversion == u's' && narrow);
+    if (eightBit) {
+        const char* s = va_arg(args.list, const char*);
+        text = s ? Utf8ToUtf16(s) : u"(null)";
+    } else {
+        const char16_t* s = va_arg(args.list, const char16_t*);
+        text = s ? std::u16string(s) : u"(null)";
+    }
+    if (directive.precision >= 0 && size_t(directive.precision) < text.size()) {
+        text.resize(size_t(directive.precision));
+    }
+    Pad(out, text, directive, false);
+}
+
+void AppendSigned(std::u16string& out, const Directive& directive, Arguments& args) {
+    int64_t value = directive.size == 2 ? va_arg(args.list, long long) : va_arg(args.list, int);
+    if (directive.size == -1) {
+        value = int16_t(value);
+    }
+    std::u16string body =
+        Digits(value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value), 10, false);
+    if (value < 0) {
+        body.insert(body.begin(), u'-');
+    }
+    Pad(out, body, directive, true);
+}
+
+void AppendUnsigned(std::u16string& out, char16_t conversion, const Directive& directive,
+                    Arguments& args) {
+    uint64_t value = directive.size == 2 ? va_arg(args.list, unsigned long long)
+                                         : va_arg(args.list, unsigned int);
+    if (directive.size == -1) {
+        value = uint16_t(value);
+    }
+    const unsigned radix = conversion == u'u' ? 10 : 16;
+    Pad(out, Digits(value, radix, conversion == u'X'), directive, true);
+}
+
+void AppendPointer(std::u16string& out, Directive directive, Arguments& args) {
+    const void* value = va_arg(args.list, const void*);
+    directive.zero = true;
+    directive.width = 2 * int(sizeof(void*));
+    Pad(out, Digits(reinterpret_cast<uintptr_t>(value), 16, true), directive, true);
+}
+
+// Appends one conversion; false when the character names none.
+bool AppendConversion(std::u16string& out, char16_t conversion, const Directive& directive,
+                      Arguments& args) {
+    switch (conversion) {
+    case u's':
+    case u'S':
+        AppendString(out, conversion, directive, args);
+        return true;
+    case u'c': {
+        char16_t c = char16_t(va_arg(args.list, int));
+        Pad(out, std::u16string_view(&c, 1), directive, false);
+        return true;
+    }
+    case u'd':
+    case u'i':
+        AppendSigned(out, directive, args);
+        return true;
+    case u'u':
+    case u'x':
+    case u'X':
+        AppendUnsigned(out, conversion, directive, args);
+        return true;
+    case u'p':
+        AppendPointer(out, directive, args);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void FormatWith(std::u16string& out, const char16_t* format, Arguments& args) {
     for (const char16_t* p = format; *p != 0; ++p) {
         if (*p != u'%') {
             out += *p;
@@ -70,130 +235,27 @@ void FormatWide(std::u16string& out, const char16_t* format, va_list args) {
             continue;
         }
         Directive directive;
-        for (;; ++p) {
-            if (*p == u'-') {
-                directive.left = true;
-            } else if (*p == u'0') {
-                directive.zero = true;
-            } else if (*p == u'+' || *p == u' ' || *p == u'#') {
-                // accepted and ignored
-            } else {
-                break;
-            }
-        }
-        if (*p == u'*') {
-            directive.width = va_arg(args, int);
-            if (directive.width < 0) {
-                directive.left = true;
-                directive.width = -directive.width;
-            }
-            ++p;
-        } else {
-            while (*p >= u'0' && *p <= u'9') {
-                directive.width = directive.width * 10 + (*p++ - u'0');
-                if (directive.width > 4096) {
-                    directive.width = 4096;
-                }
-            }
-        }
-        if (*p == u'.') {
-            ++p;
-            directive.precision = 0;
-            if (*p == u'*') {
-                directive.precision = va_arg(args, int);
-                ++p;
-            } else {
-                while (*p >= u'0' && *p <= u'9') {
-                    directive.precision = directive.precision * 10 + (*p++ - u'0');
-                    if (directive.precision > 1 << 20) {
-                        directive.precision = 1 << 20;
-                    }
-                }
-            }
-        }
-        bool narrow = false;
-        bool wideForced = false;
-        if (*p == u'h') {
-            ++p;
-            if (*p == u'h') {
-                ++p;
-            }
-            directive.size = -1;
-            narrow = true;
-        } else if (*p == u'l') {
-            ++p;
-            wideForced = true;
-            if (*p == u'l') {
-                ++p;
-                directive.size = 2;
-            }
-        } else if (p[0] == u'I' && p[1] == u'6' && p[2] == u'4') {
-            p += 3;
-            directive.size = 2;
-        }
-        const char16_t conversion = *p;
-        switch (conversion) {
-        case u's':
-        case u'S': {
-            std::u16string text;
-            const bool eightBit = (conversion == u'S' && !wideForced) || (conversion == u's' && narrow);
-            if (eightBit) {
-                const char* s = va_arg(args, const char*);
-                text = s ? Utf8ToUtf16(s) : u"(null)";
-            } else {
-                const char16_t* s = va_arg(args, const char16_t*);
-                text = s ? std::u16string(s) : u"(null)";
-            }
-            if (directive.precision >= 0 && size_t(directive.precision) < text.size()) {
-                text.resize(size_t(directive.precision));
-            }
-            Pad(out, text, directive, false);
-            break;
-        }
-        case u'c': {
-            char16_t c = char16_t(va_arg(args, int));
-            Pad(out, std::u16string_view(&c, 1), directive, false);
-            break;
-        }
-        case u'd':
-        case u'i': {
-            int64_t value = directive.size == 2 ? va_arg(args, long long) : va_arg(args, int);
-            if (directive.size == -1) {
-                value = int16_t(value);
-            }
-            std::u16string body = Digits(value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value), 10, false);
-            if (value < 0) {
-                body.insert(body.begin(), u'-');
-            }
-            Pad(out, body, directive, true);
-            break;
-        }
-        case u'u':
-        case u'x':
-        case u'X': {
-            uint64_t value = directive.size == 2 ? va_arg(args, unsigned long long) : va_arg(args, unsigned int);
-            if (directive.size == -1) {
-                value = uint16_t(value);
-            }
-            const unsigned radix = conversion == u'u' ? 10 : 16;
-            Pad(out, Digits(value, radix, conversion == u'X'), directive, true);
-            break;
-        }
-        case u'p': {
-            const void* value = va_arg(args, const void*);
-            directive.zero = true;
-            directive.width = 2 * int(sizeof(void*));
-            Pad(out, Digits(reinterpret_cast<uintptr_t>(value), 16, true), directive, true);
-            break;
-        }
-        case 0:
-            out.append(start, p);
+        p = ParseDirective(p, directive, args);
+        if (*p == 0) {
+            out.append(start, p); // a directive cut short by the end is copied as it stands
             return;
-        default:
+        }
+        if (!AppendConversion(out, *p, directive, args)) {
             out.append(start, p + 1);
-            break;
         }
     }
+}
+
+} // namespace
+
+void FormatWide(std::u16string& out, const char16_t* format, va_list args) {
+    if (format == nullptr) {
+        return;
+    }
+    Arguments arguments;
+    va_copy(arguments.list, args);
+    FormatWith(out, format, arguments);
+    va_end(arguments.list);
 }
 
 } // namespace platform

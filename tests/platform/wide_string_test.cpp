@@ -47,6 +47,19 @@ TEST(WideString, FormatsTheDirectivesTheProgramsUse) {
     EXPECT_EQ(Format(TEXT("%s"), static_cast<const WCHAR*>(nullptr)), u"(null)");
 }
 
+TEST(WideString, FormatReadsStarArgumentsSizesAndCopiesWhatItDoesNotKnow) {
+    // Star width and precision take their arguments in order; a negative width aligns left.
+    EXPECT_EQ(Format(TEXT("%*d|%*d|%.*s|%05d"), 4, 7, -4, 8, 2, TEXT("abcdef"), -42),
+              u"   7|8   |ab|-0042");
+    EXPECT_EQ(Format(TEXT("%S %lS %ls %hs"), "ab", TEXT("cd"), TEXT("ef"), "gh"), u"ab cd ef gh");
+    EXPECT_EQ(
+        Format(TEXT("%lld %I64u %hd %hx"), -5000000000LL, 18446744073709551615ULL, 70000, 0x12345u),
+        u"-5000000000 18446744073709551615 4464 2345");
+    EXPECT_EQ(Format(TEXT("%p"), reinterpret_cast<const void*>(0x1234)),
+              std::u16string(2 * sizeof(void*) - 4, u'0') + u"1234");
+    EXPECT_EQ(Format(TEXT("%-05.2k|%d|%5"), 3), u"%-05.2k|3|%5");
+}
+
 TEST(WideString, FormatStopsAtThePlatformLimit) {
     std::u16string longText(2000, u'x');
     WCHAR out[1024];
