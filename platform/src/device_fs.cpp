@@ -152,7 +152,131 @@ struct Walk {
         }
         return true;
     }
+
+    // The host directory that a middle component names inside current; links are followed only
+    // while they stay inside the root.
+    std::optional<std::string> EnterDirectory(const std::string& current,
+                                              std::u16string_view component) {
+        auto name = FindChild(current, component);
+        if (!name) {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return std::nullopt;
+        }
+        std::string candidate = JoinHost(current, *name);
+        struct stat info;
+        if (lstat(candidate.c_str(), &info) != 0) {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return std::nullopt;
+        }
+        if (S_ISLNK(info.st_mode)) {
+            if (!LinkStaysInside(candidate)) {
+                return std::nullopt;
+            }
+            if (stat(candidate.c_str(), &info) != 0) {
+                SetLastError(ERROR_PATH_NOT_FOUND);
+                return std::nullopt;
+            }
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return std::nullopt;
+        }
+        return candidate;
+    }
 };
+
+// The path's components with "." dropped and ".." taking back the one before it (never above
+// the root).
+std::vector<std::u16string_view> SplitComponents(std::u16string_view devicePath) {
+    std::vector<std::u16string_view> components;
+    size_t start = 0;
+    for (size_t i = 0; i <= devicePath.size(); ++i) {
+        if (i < devicePath.size() && devicePath[i] != u'\\' && devicePath[i] != u'/') {
+            continue;
+        }
+        std::u16string_view part = devicePath.substr(start, i - start);
+        start = i + 1;
+        if (part.empty() || part == u".") {
+            continue;
+        }
+        if (part == u"..") {
+            if (!components.empty()) {
+                components.pop_back();
+            }
+            continue;
+        }
+        components.push_back(part);
+    }
+    return components;
+}
+
+// Only a pattern's last component may hold wildcards.
+bool ComponentsAreValid(const std::vector<std::u16string_view>& components, Lookup lookup) {
+    for (size_t i = 0; i < components.size(); ++i) {
+        const bool last = i + 1 == components.size();
+        if (!IsValidComponent(components[i], last && lookup == Lookup::Parent)) {
+            SetLastError(ERROR_INVALID_NAME);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<Resolved> ResolveRoot(const std::string& root, Lookup lookup) {
+    if (lookup == Lookup::Parent) {
+        SetLastError(ERROR_FILE_NOT_FOUND); // a pattern needs a last component
+        return std::nullopt;
+    }
+    Resolved result;
+    result.host = root;
+    result.isRoot = true;
+    result.exists = stat(root.c_str(), &result.info) == 0;
+    return result;
+}
+
+// The last component inside its parent directory, as the lookup asks for it.
+std::optional<Resolved> ResolveLast(Walk& walk, const std::string& parent,
+                                    std::u16string_view lastComponent, Lookup lookup) {
+    Resolved result;
+    result.lastName = std::u16string(lastComponent);
+    if (lookup == Lookup::Parent) {
+        result.host = parent;
+        result.exists = stat(parent.c_str(), &result.info) == 0;
+        return result;
+    }
+    auto name = walk.FindChild(parent, lastComponent);
+    if (!name) {
+        if (lookup == Lookup::Existing) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return std::nullopt;
+        }
+        result.host = JoinHost(parent, Utf16ToUtf8(lastComponent));
+        return result;
+    }
+    result.host = JoinHost(parent, *name);
+    result.lastName = Utf8ToUtf16(*name);
+    struct stat info;
+    if (lstat(result.host.c_str(), &info) != 0) {
+        SetLastError(ErrorFromErrno(errno));
+        return std::nullopt;
+    }
+    if (S_ISLNK(info.st_mode)) {
+        // A link that leads nowhere or out of the root is never followed, not even to create.
+        if (!walk.LinkStaysInside(result.host)) {
+            if (GetLastError() == ERROR_PATH_NOT_FOUND) {
+                SetLastError(ERROR_ACCESS_DENIED);
+            }
+            return std::nullopt;
+        }
+        if (stat(result.host.c_str(), &info) != 0) {
+            SetLastError(ErrorFromErrno(errno));
+            return std::nullopt;
+        }
+    }
+    result.exists = true;
+    result.info = info;
+    return result;
+}
 
 } // namespace
 
@@ -191,115 +315,23 @@ std::optional<Resolved> Resolve(std::u16string_view devicePath, Lookup lookup) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return std::nullopt;
     }
-
-    std::vector<std::u16string_view> components;
-    size_t start = 0;
-    for (size_t i = 0; i <= devicePath.size(); ++i) {
-        if (i < devicePath.size() && devicePath[i] != u'\\' && devicePath[i] != u'/') {
-            continue;
-        }
-        std::u16string_view part = devicePath.substr(start, i - start);
-        start = i + 1;
-        if (part.empty() || part == u".") {
-            continue;
-        }
-        if (part == u"..") {
-            if (!components.empty()) {
-                components.pop_back();
-            }
-            continue;
-        }
-        components.push_back(part);
-    }
-
-    Resolved result;
+    const std::vector<std::u16string_view> components = SplitComponents(devicePath);
     if (components.empty()) {
-        if (lookup == Lookup::Parent) {
-            SetLastError(ERROR_FILE_NOT_FOUND); // a pattern needs a last component
-            return std::nullopt;
-        }
-        result.host = *root;
-        result.isRoot = true;
-        result.exists = stat(root->c_str(), &result.info) == 0;
-        return result;
+        return ResolveRoot(*root, lookup);
     }
-    for (size_t i = 0; i < components.size(); ++i) {
-        const bool last = i + 1 == components.size();
-        if (!IsValidComponent(components[i], last && lookup == Lookup::Parent)) {
-            SetLastError(ERROR_INVALID_NAME);
-            return std::nullopt;
-        }
+    if (!ComponentsAreValid(components, lookup)) {
+        return std::nullopt;
     }
-
     Walk walk{*root};
     std::string current = *root;
     for (size_t i = 0; i + 1 < components.size(); ++i) {
-        auto name = walk.FindChild(current, components[i]);
-        if (!name) {
-            SetLastError(ERROR_PATH_NOT_FOUND);
+        auto next = walk.EnterDirectory(current, components[i]);
+        if (!next) {
             return std::nullopt;
         }
-        std::string candidate = JoinHost(current, *name);
-        struct stat info;
-        if (lstat(candidate.c_str(), &info) != 0) {
-            SetLastError(ERROR_PATH_NOT_FOUND);
-            return std::nullopt;
-        }
-        if (S_ISLNK(info.st_mode)) {
-            if (!walk.LinkStaysInside(candidate)) {
-                return std::nullopt;
-            }
-            if (stat(candidate.c_str(), &info) != 0) {
-                SetLastError(ERROR_PATH_NOT_FOUND);
-                return std::nullopt;
-            }
-        }
-        if (!S_ISDIR(info.st_mode)) {
-            SetLastError(ERROR_PATH_NOT_FOUND);
-            return std::nullopt;
-        }
-        current = std::move(candidate);
+        current = std::move(*next);
     }
-
-    const std::u16string_view lastComponent = components.back();
-    result.lastName = std::u16string(lastComponent);
-    if (lookup == Lookup::Parent) {
-        result.host = current;
-        result.exists = stat(current.c_str(), &result.info) == 0;
-        return result;
-    }
-    auto name = walk.FindChild(current, lastComponent);
-    if (!name) {
-        if (lookup == Lookup::Existing) {
-            SetLastError(ERROR_FILE_NOT_FOUND);
-            return std::nullopt;
-        }
-        result.host = JoinHost(current, Utf16ToUtf8(lastComponent));
-        return result;
-    }
-    result.host = JoinHost(current, *name);
-    result.lastName = Utf8ToUtf16(*name);
-    struct stat info;
-    if (lstat(result.host.c_str(), &info) != 0) {
-        SetLastError(ErrorFromErrno(errno));
-        return std::nullopt;
-    }
-    if (S_ISLNK(info.st_mode)) {
-        // A link that leads nowhere or out of the root is never followed, not even to create.
-        if (!walk.LinkStaysInside(result.host)) {
-            if (GetLastError() == ERROR_PATH_NOT_FOUND) {
-                SetLastError(ERROR_ACCESS_DENIED);
-            }
-            return std::nullopt;
-        }
-        if (stat(result.host.c_str(), &info) != 0) {
-            SetLastError(ErrorFromErrno(errno));
-            return std::nullopt;
-        }
-    }
-    result.exists = true;
-    result.info = info;
-    return result;
+    return ResolveLast(walk, current, components.back(), lookup);
 }
 
 bool IsOnFat(const std::string& host) {
