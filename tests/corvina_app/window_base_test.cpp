@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "corvina/app/window_base.h"
-#include "platform/clock.h"
 #include "platform/program.h"
 #include "platform/resources.h"
 #include "platform/ui_test.h"
+#include "virtual_windows_test.h"
 
 namespace {
 
@@ -40,16 +40,8 @@ private:
     bool* subclassGone_;
 };
 
-class WindowBaseTest : public ::testing::Test {
+class WindowBaseTest : public testing_support::VirtualWindowsTest {
 protected:
-    void SetUp() override {
-        platform::clock::UseVirtual();
-        platform::ui::ResetWindows();
-    }
-    void TearDown() override {
-        platform::ui::ResetWindows();
-        platform::clock::UseReal();
-    }
     BOOL CreateOn(WindowBase& window, LPCWSTR className, HWND parent = NULL,
                   DWORD style = WS_VISIBLE) {
         return window.Create(0, className, className, style | (parent ? WS_CHILD : 0), 0, 0, 800,

@@ -30,6 +30,7 @@ inline constexpr Point Row(int row) {
 
 class CorvinaTest : public headunit_testing::HeadUnitTest {
 protected:
+    CorvinaTest() : HeadUnitTest(HEADUNIT_TEST_CLIENT) {}
     void TearDown() override;
 
     // The demo disk (and extra files, device path and bytes) as the root's disk, the server with

@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 
 class PowerCycleTest : public HeadUnitTest {
 protected:
+    PowerCycleTest() : HeadUnitTest(HEADUNIT_TEST_CLIENT) {}
     void SetUp() override {
         HeadUnitTest::SetUp();
         root.WriteFile("\\USBDisk\\Music\\a.mp3", "tune");

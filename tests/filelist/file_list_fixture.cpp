@@ -77,8 +77,7 @@ LRESULT CALLBACK PlayerStandIn::Procedure(HWND hwnd, UINT message, WPARAM wParam
 FileListTest* FileListTest::current_ = nullptr;
 
 void FileListTest::SetUp() {
-    platform::clock::UseVirtual();
-    platform::ui::ResetWindows();
+    VirtualWindowsTest::SetUp();
     BusyFlag = FALSE;
     current_ = this;
     root.MakeDir("\\Windows");
@@ -102,10 +101,9 @@ void FileListTest::TearDown() {
     audioPlayer.reset();
     videoPlayer.reset();
     photoViewer.reset();
-    platform::ui::ResetWindows();
+    VirtualWindowsTest::TearDown();
     BusyFlag = FALSE;
     current_ = nullptr;
-    platform::clock::UseReal();
 }
 
 // As the main window: a busy begin sets BusyFlag, its end clears it.

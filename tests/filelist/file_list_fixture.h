@@ -20,6 +20,7 @@
 #include "platform/surface.h"
 #include "platform/ui_test.h"
 #include "temp_device_root.h"
+#include "virtual_windows_test.h"
 
 namespace filelist_test {
 
@@ -62,7 +63,7 @@ private:
     std::vector<PlayFile> received_;
 };
 
-class FileListTest : public ::testing::Test {
+class FileListTest : public testing_support::VirtualWindowsTest {
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -15,6 +15,7 @@ using headunit_testing::WaitUntil;
 
 class FileListOnHeadUnitTest : public HeadUnitTest {
 protected:
+    FileListOnHeadUnitTest() : HeadUnitTest(HEADUNIT_TEST_CLIENT) {}
     std::string PlayerLog() const { return ReadText(runtime + "/LUMBRA.log"); }
     bool WaitForPlayerLog(const std::string& text) {
         const bool found = WaitUntil([&] { return PlayerLog().find(text) != std::string::npos; });

@@ -3,54 +3,17 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "platform/display_socket.h"
 
 extern char** environ;
 
 namespace headunit_testing {
-
-namespace {
-
-constexpr auto kPoll = std::chrono::milliseconds(10);
-
-std::string Variable(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-void Restore(const char* name, const std::string& value) {
-    if (value.empty()) {
-        unsetenv(name);
-    } else {
-        setenv(name, value.c_str(), 1);
-    }
-}
-
-} // namespace
-
-bool WaitUntil(const std::function<bool()>& condition, int patienceMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
-    for (;;) {
-        if (condition()) {
-            return true;
-        }
-        if (std::chrono::steady_clock::now() >= end) {
-            return false;
-        }
-        std::this_thread::sleep_for(kPoll);
-    }
-}
 
 std::optional<Process> Spawn(const std::vector<std::string>& argv, const std::string& outputPath,
                              const std::vector<std::string>& environment) {
@@ -109,19 +72,18 @@ std::string ReadText(const std::string& path) {
     return text.str();
 }
 
+HeadUnitTest::HeadUnitTest(std::string clientProgram) : clientProgram_(std::move(clientProgram)) {}
+
+std::string HeadUnitTest::DefaultClient() {
+    return HEADUNIT_TEST_CLIENT;
+}
+
 void HeadUnitTest::SetUp() {
-    const char* tmp = std::getenv("TMPDIR");
-    // Short, so that the socket's path fits a Unix socket address.
-    std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/hu-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    runtime = pattern;
-    chmod(runtime.c_str(), 0700);
-    socket = runtime + "/" + platform::display::kSocketName;
-    previousRuntime_ = Variable("HEADUNIT_RUNTIME");
-    previousDisplay_ = Variable(platform::display::kDisplayVariable);
     // Every process of this test finds this head unit; the root comes from TempDeviceRoot.
-    setenv("HEADUNIT_RUNTIME", runtime.c_str(), 1);
-    setenv(platform::display::kDisplayVariable, socket.c_str(), 1);
+    runtimeFolder_.emplace();
+    runtime = runtimeFolder_->Host();
+    socket = runtime + "/" + platform::display::kSocketName;
+    display_.emplace(platform::display::kDisplayVariable, socket);
 }
 
 void HeadUnitTest::TearDown() {
@@ -130,10 +92,8 @@ void HeadUnitTest::TearDown() {
     }
     control_.reset();
     StopServer();
-    std::error_code error;
-    std::filesystem::remove_all(runtime, error);
-    Restore("HEADUNIT_RUNTIME", previousRuntime_);
-    Restore(platform::display::kDisplayVariable, previousDisplay_);
+    display_.reset();
+    runtimeFolder_.reset();
 }
 
 bool HeadUnitTest::StartServer(const std::vector<std::string>& extra) {
@@ -164,7 +124,7 @@ void HeadUnitTest::StopServer() {
 
 Process& HeadUnitTest::StartClient(const std::string& script, const std::vector<std::string>& environment) {
     const std::string output = runtime + "/client" + std::to_string(clients.size()) + ".out";
-    auto process = Spawn({HEADUNIT_TEST_CLIENT, script}, output, environment);
+    auto process = Spawn({clientProgram_, script}, output, environment);
     clients.push_back(std::make_unique<Process>(process.value_or(Process{0, output})));
     EXPECT_TRUE(process.has_value()) << "cannot start the test client";
     return *clients.back();

@@ -16,15 +16,15 @@
 
 #include "headunit/control/control_client.h"
 #include "platform/surface.h"
+#include "scoped_env.h"
 #include "temp_device_root.h"
+#include "temp_runtime_folder.h"
+#include "wait_until.h"
 
 namespace headunit_testing {
 
-// How long a wait for another process may last before the test gives up.
-inline constexpr int kPatienceMs = 30000;
-
-// Polls a condition until it holds or the patience runs out.
-bool WaitUntil(const std::function<bool()>& condition, int patienceMs = kPatienceMs);
+using testing_support::kPatienceMs;
+using testing_support::WaitUntil;
 
 struct Process {
     pid_t pid = 0;
@@ -41,6 +41,10 @@ std::string ReadText(const std::string& path);
 
 class HeadUnitTest : public ::testing::Test {
 protected:
+    // The program that StartClient starts: the head unit's own test client unless a fixture names
+    // another.
+    explicit HeadUnitTest(std::string clientProgram = DefaultClient());
+
     void SetUp() override;
     void TearDown() override;
 
@@ -70,9 +74,12 @@ protected:
     std::vector<std::unique_ptr<Process>> clients;
 
 private:
+    static std::string DefaultClient();
+
+    std::string clientProgram_;
+    std::optional<testing_support::TempRuntimeFolder> runtimeFolder_;
+    std::optional<testing_support::ScopedEnv> display_;
     std::optional<headunit::ControlClient> control_;
-    std::string previousRuntime_;
-    std::string previousDisplay_;
 };
 
 } // namespace headunit_testing

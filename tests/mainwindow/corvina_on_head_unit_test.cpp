@@ -35,6 +35,7 @@ const platform::Pixel kPlayerBackground = platform::MakePixel(24, 42, 86);
 
 class CorvinaOnHeadUnitTest : public HeadUnitTest {
 protected:
+    CorvinaOnHeadUnitTest() : HeadUnitTest(HEADUNIT_TEST_CLIENT) {}
     void SetUp() override {
         HeadUnitTest::SetUp();
         root.WriteFile("\\USBDisk\\Music\\a.mp3", "frames");

@@ -2,11 +2,11 @@
 // never lets a superseded launch worker start or raise its program; the auxiliary input; the end.
 #include "main_window_fixture.h"
 
-#include <chrono>
-#include <thread>
+#include <algorithm>
 
 #include "platform/ui_test.h"
 #include "shared/headunit_interface.h"
+#include "wait_until.h"
 
 namespace mainwindow_testing {
 namespace {
@@ -20,15 +20,12 @@ protected:
 
     // Waits (real time) until a program's start is in the log.
     bool AwaitStart(const std::string& line) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            const auto starts = Starts();
-            if (std::find(starts.begin(), starts.end(), line) != starts.end()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
+        return testing_support::WaitUntil(
+            [&] {
+                const auto starts = Starts();
+                return std::find(starts.begin(), starts.end(), line) != starts.end();
+            },
+            10000, 2);
     }
 
     // The index of a window in the z-order, topmost first.

@@ -84,12 +84,10 @@ void McuDouble::ClearSets() {
 MainWindowTest* MainWindowTest::current_ = nullptr;
 
 void MainWindowTest::SetUp() {
-    platform::clock::UseVirtual();
-    platform::ui::ResetWindows();
+    VirtualWindowsTest::SetUp();
     current_ = this;
     TheFileList().Clear();
     BusyFlag = FALSE;
-    setenv("HEADUNIT_MODULE", "\\Programs\\Corvina.exe", 1);
     std::ifstream skin(CORVINA_HALVANE_DLL, std::ios::binary);
     std::stringstream bytes;
     bytes << skin.rdbuf();
@@ -113,11 +111,9 @@ void MainWindowTest::TearDown() {
     process.reset();
     platform::UnregisterDevice(MCU_DEVICE);
     platform::SetDebugSink(nullptr);
-    platform::ui::ResetWindows();
+    VirtualWindowsTest::TearDown();
     AwaitPrograms();
-    unsetenv("HEADUNIT_MODULE");
     current_ = nullptr;
-    platform::clock::UseReal();
 }
 
 void MainWindowTest::InstallSiblingPrograms() const {

@@ -20,7 +20,10 @@
 #include "platform/clock.h"
 #include "platform/devices.h"
 #include "recording_file_list.h"
+#include "platform/program.h"
+#include "scoped_env.h"
 #include "temp_device_root.h"
+#include "virtual_windows_test.h"
 
 namespace mainwindow_testing {
 
@@ -51,7 +54,7 @@ private:
     bool broken_ = false;
 };
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public testing_support::VirtualWindowsTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -93,6 +96,7 @@ protected:
     BOOL FileListVisible() const;
 
     testing_support::TempDeviceRoot root;
+    testing_support::ScopedEnv module{platform::kModuleVariable, "\\Programs\\Corvina.exe"};
     std::shared_ptr<McuDouble> mcu = std::make_shared<McuDouble>();
     std::unique_ptr<ProcessObjects> process;
     MainWindow* window = nullptr;

@@ -8,8 +8,11 @@
 #include <sstream>
 
 #include "headunit/siblings/audio_player.h"
+#include "platform/program.h"
+#include "scoped_env.h"
 #include "shared/headunit_interface.h"
 #include "shared/profile.h"
+#include "wait_until.h"
 
 namespace siblings_test {
 namespace {
@@ -17,6 +20,8 @@ namespace {
 using siblings::AudioPlayer;
 
 constexpr DWORD kDuration = 1000;
+// Veltrix is a process of its own, and a slow one under the sanitizers.
+constexpr int kVeltrixPatienceMs = 60000;
 
 std::string HostFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -25,11 +30,10 @@ std::string HostFileBytes(const std::string& path) {
     return bytes.str();
 }
 
-// Sets HEADUNIT_MODULE, the running program's device path, for one test.
-class ModulePath {
-public:
-    explicit ModulePath(const char* devicePath) { setenv("HEADUNIT_MODULE", devicePath, 1); }
-    ~ModulePath() { unsetenv("HEADUNIT_MODULE"); }
+// HEADUNIT_MODULE, the running program's device path, for one test.
+struct ModulePath : testing_support::ScopedEnv {
+    explicit ModulePath(const char* devicePath)
+        : ScopedEnv(platform::kModuleVariable, devicePath) {}
 };
 
 class AudioPlayerTest : public SiblingTest {
@@ -92,10 +96,13 @@ TEST_F(AudioPlayerTest, StartsVeltrixForAnM4aFileOnly) {
     // Veltrix runs as its own process (alone, it cannot reach this process's window): wait until
     // it has written the last key of its profile file, then deliver its message as it would.
     const std::vector<uint8_t> lastKey = testing_support::Utf16Le(u"year=2009\n");
-    const bool written = WaitFor([&] {
-        const auto bytes = root.ReadFile("\\Windows\\m4a.ini");
-        return bytes && std::search(bytes->begin(), bytes->end(), lastKey.begin(), lastKey.end()) != bytes->end();
-    });
+    const bool written = testing_support::WaitUntil(
+        [&] {
+            const auto bytes = root.ReadFile("\\Windows\\m4a.ini");
+            return bytes && std::search(bytes->begin(), bytes->end(), lastKey.begin(),
+                                        lastKey.end()) != bytes->end();
+        },
+        kVeltrixPatienceMs);
     ASSERT_TRUE(written) << "Veltrix wrote no tags";
     PostMessageW(player.Handle(), WM_TAGS_READY, 0, 0);
     Pump(0);

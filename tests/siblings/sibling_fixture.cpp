@@ -1,44 +1,11 @@
 #include "sibling_fixture.h"
 
-#include <sys/stat.h>
-
-#include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <stdexcept>
-#include <thread>
 
 #include "shared/headunit_interface.h"
 
 namespace siblings_test {
-
-namespace stdfs = std::filesystem;
-
-TempRuntimeDir::TempRuntimeDir() {
-    std::string pattern = (stdfs::temp_directory_path() / "headunit-run-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a temporary runtime folder");
-    }
-    host_ = pattern;
-    chmod(host_.c_str(), 0700);
-    if (const char* previous = std::getenv("HEADUNIT_RUNTIME")) {
-        hadPrevious_ = true;
-        previous_ = previous;
-    }
-    setenv("HEADUNIT_RUNTIME", host_.c_str(), 1);
-}
-
-TempRuntimeDir::~TempRuntimeDir() {
-    if (hadPrevious_) {
-        setenv("HEADUNIT_RUNTIME", previous_.c_str(), 1);
-    } else {
-        unsetenv("HEADUNIT_RUNTIME");
-    }
-    std::error_code ignored;
-    stdfs::remove_all(host_, ignored);
-}
 
 FakeCorvina* FakeCorvina::current_ = nullptr;
 
@@ -101,16 +68,6 @@ std::vector<std::u16string> FakeCorvina::Reports(WPARAM code) const {
     return out;
 }
 
-void SiblingTest::SetUp() {
-    platform::clock::UseVirtual();
-    platform::ui::ResetWindows();
-}
-
-void SiblingTest::TearDown() {
-    platform::ui::ResetWindows();
-    platform::clock::UseReal();
-}
-
 void SiblingTest::WritePlaylist(const std::vector<std::u16string>& paths) const {
     std::vector<uint8_t> bytes;
     for (const auto& path : paths) {
@@ -150,17 +107,6 @@ bool SiblingTest::LogHas(const std::string& className, const std::string& text) 
         }
     }
     return false;
-}
-
-bool WaitFor(const std::function<bool()>& condition) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 bool Near(platform::Pixel a, platform::Pixel b) {

@@ -13,24 +13,10 @@
 #include "platform/clock.h"
 #include "platform/ui_test.h"
 #include "temp_device_root.h"
+#include "temp_runtime_folder.h"
+#include "virtual_windows_test.h"
 
 namespace siblings_test {
-
-// A private runtime folder (mode 0700) that HEADUNIT_RUNTIME names while the object lives.
-class TempRuntimeDir {
-public:
-    TempRuntimeDir();
-    ~TempRuntimeDir();
-    TempRuntimeDir(const TempRuntimeDir&) = delete;
-    TempRuntimeDir& operator=(const TempRuntimeDir&) = delete;
-
-    const std::string& Host() const { return host_; }
-
-private:
-    std::string host_;
-    std::string previous_;
-    bool hadPrevious_ = false;
-};
 
 struct Received {
     UINT message;
@@ -60,11 +46,8 @@ private:
     std::vector<Received> messages_;
 };
 
-class SiblingTest : public ::testing::Test {
+class SiblingTest : public testing_support::VirtualWindowsTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
     // Runs the message loop for a span of virtual time.
     platform::ui::PumpResult Pump(platform::clock::Millis span) { return platform::ui::PumpFor(span); }
 
@@ -78,12 +61,8 @@ protected:
     bool LogHas(const std::string& className, const std::string& text) const;
 
     testing_support::TempDeviceRoot root;
-    TempRuntimeDir runtime;
+    testing_support::TempRuntimeFolder runtime;
 };
-
-// Polls, in real time, what another process is to bring about, until it holds or a generous
-// bound has passed; whether it held.
-bool WaitFor(const std::function<bool()>& condition);
 
 // True when each channel of two pixels differs by at most a few steps (decoders and the
 // fixtures' own colour conversion round differently).

@@ -27,6 +27,7 @@ std::string FixtureBytes(const std::string& name) {
 
 class SiblingsOnHeadUnitTest : public HeadUnitTest {
 protected:
+    SiblingsOnHeadUnitTest() : HeadUnitTest(HEADUNIT_TEST_CLIENT) {}
     void SetUp() override {
         HeadUnitTest::SetUp();
         for (const char* name : {"a.avi", "b.avi"}) {

@@ -1,44 +1,22 @@
 #include "temp_device_root.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+
+#include "platform/device_root.h"
+#include "temp_folder.h"
 
 namespace testing_support {
 
 namespace stdfs = std::filesystem;
 
-TempDeviceRoot::TempDeviceRoot() {
-    std::string pattern = (stdfs::temp_directory_path() / "headunit-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a temporary device root");
-    }
-    host_ = pattern;
-    if (const char* previous = std::getenv("HEADUNIT_ROOT")) {
-        hadPrevious_ = true;
-        previous_ = previous;
-    }
-    setenv("HEADUNIT_ROOT", host_.c_str(), 1);
-}
-
-TempDeviceRoot::~TempDeviceRoot() {
-    if (hadPrevious_) {
-        setenv("HEADUNIT_ROOT", previous_.c_str(), 1);
-    } else {
-        unsetenv("HEADUNIT_ROOT");
-    }
-    std::error_code ignored;
-    // Files made read-only by a test must not stop the clean-up.
-    for (auto it = stdfs::recursive_directory_iterator(host_, ignored);
-         it != stdfs::recursive_directory_iterator(); it.increment(ignored)) {
-        stdfs::permissions(it->path(), stdfs::perms::owner_all, stdfs::perm_options::add, ignored);
-    }
-    stdfs::remove_all(host_, ignored);
-}
+TempDeviceRoot::TempDeviceRoot()
+    : folder_(MakeTempFolder("headunit-test")),
+      variable_(platform::kDeviceRootVariable, folder_.Path()) {}
 
 std::string TempDeviceRoot::HostOf(std::string_view devicePath) const {
-    std::string path = host_;
+    std::string path = folder_.Path();
     for (char c : devicePath) {
         path += (c == '\\') ? '/' : c;
     }
@@ -59,8 +37,10 @@ void TempDeviceRoot::WriteFile(std::string_view devicePath, std::string_view byt
     }
 }
 
-void TempDeviceRoot::WriteFile(std::string_view devicePath, const std::vector<uint8_t>& bytes) const {
-    WriteFile(devicePath, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+void TempDeviceRoot::WriteFile(std::string_view devicePath,
+                               const std::vector<uint8_t>& bytes) const {
+    WriteFile(devicePath,
+              std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::optional<std::vector<uint8_t>> TempDeviceRoot::ReadFile(std::string_view devicePath) const {

@@ -8,17 +8,17 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/temporary_folder.h"
+#include "scoped_env.h"
+
 namespace testing_support {
 
 class TempDeviceRoot {
 public:
     TempDeviceRoot();
-    ~TempDeviceRoot();
-    TempDeviceRoot(const TempDeviceRoot&) = delete;
-    TempDeviceRoot& operator=(const TempDeviceRoot&) = delete;
 
     // The host folder that stands for "\".
-    const std::string& Host() const { return host_; }
+    const std::string& Host() const { return folder_.Path(); }
     // The host path of a device path such as "\USBDisk\a.mp3" (components taken as written).
     std::string HostOf(std::string_view devicePath) const;
 
@@ -33,9 +33,8 @@ public:
     bool IsDir(std::string_view devicePath) const;
 
 private:
-    std::string host_;
-    std::string previous_;
-    bool hadPrevious_ = false;
+    platform::TemporaryFolder folder_;
+    ScopedEnv variable_;
 };
 
 // UTF-16LE bytes of a text, as the programs' files hold it.

@@ -5,8 +5,7 @@ namespace ui_testing {
 UiTest* UiTest::current = nullptr;
 
 void UiTest::SetUp() {
-    platform::clock::UseVirtual();
-    platform::ui::ResetWindows();
+    VirtualWindowsTest::SetUp();
     current = this;
     WNDCLASSW wc{};
     wc.lpfnWndProc = &UiTest::Proc;
@@ -15,9 +14,8 @@ void UiTest::SetUp() {
 }
 
 void UiTest::TearDown() {
-    platform::ui::ResetWindows();
+    VirtualWindowsTest::TearDown();
     current = nullptr;
-    platform::clock::UseReal();
 }
 
 LRESULT CALLBACK UiTest::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "platform/ui_test.h"
+#include "virtual_windows_test.h"
 
 namespace ui_testing {
 
@@ -26,7 +27,7 @@ struct Logged {
     LPARAM lParam;
 };
 
-class UiTest : public ::testing::Test {
+class UiTest : public testing_support::VirtualWindowsTest {
 protected:
     void SetUp() override;
     void TearDown() override;

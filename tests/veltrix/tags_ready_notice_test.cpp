@@ -3,25 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "mp4_builder.h"
-#include "platform/clock.h"
-#include "platform/ui_test.h"
 #include "shared/headunit_interface.h"
 #include "veltrix_harness.h"
+#include "virtual_windows_test.h"
 
 namespace veltrix_test {
 namespace {
 
-class TagsReadyNotice : public ::testing::Test {
+class TagsReadyNotice : public testing_support::VirtualWindowsTest {
 protected:
-    void SetUp() override {
-        platform::clock::UseVirtual();
-        platform::ui::ResetWindows();
-    }
-    void TearDown() override {
-        platform::ui::ResetWindows();
-        platform::clock::UseReal();
-    }
-
     static HWND MakeWindowOfClass(LPCWSTR className) {
         WNDCLASSW windowClass{};
         windowClass.lpfnWndProc = &DefWindowProcW;

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "platform/ui_test.h"
+#include "virtual_windows_test.h"
 
 namespace {
 
@@ -119,9 +120,9 @@ TEST_F(DrawingHelpersTest, TheUiFontKeepsTheSystemFaceAndSizesBoldTwoHigher) {
     }
 }
 
-TEST(OffscreenPaintTest, APaintIsComposedOffScreenAndCopiedOnceToItsArea) {
-    platform::clock::UseVirtual();
-    platform::ui::ResetWindows();
+class OffscreenPaintTest : public testing_support::VirtualWindowsTest {};
+
+TEST_F(OffscreenPaintTest, APaintIsComposedOffScreenAndCopiedOnceToItsArea) {
     static HBITMAP background = NULL;
     background = MakeBitmap(800, 480, RGB(0, 0, 120), {{300, 200, RGB(255, 255, 0)}});
     WNDCLASSW wc{};
@@ -162,8 +163,6 @@ TEST(OffscreenPaintTest, APaintIsComposedOffScreenAndCopiedOnceToItsArea) {
     platform::ui::PumpFor(0);
     EXPECT_EQ(platform::ui::ReadScreen().At(300, 215), platform::MakePixel(0, 0, 120));
     DeleteObject(background);
-    platform::ui::ResetWindows();
-    platform::clock::UseReal();
 }
 
 } // namespace

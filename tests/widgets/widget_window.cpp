@@ -8,8 +8,7 @@ namespace widget_testing {
 WidgetWindowTest* WidgetWindowTest::current = nullptr;
 
 void WidgetWindowTest::SetUp() {
-    platform::clock::UseVirtual();
-    platform::ui::ResetWindows();
+    VirtualWindowsTest::SetUp();
     current = this;
     WNDCLASSW wc{};
     wc.lpfnWndProc = &WidgetWindowTest::Proc;
@@ -23,9 +22,8 @@ void WidgetWindowTest::SetUp() {
 }
 
 void WidgetWindowTest::TearDown() {
-    platform::ui::ResetWindows();
+    VirtualWindowsTest::TearDown();
     current = nullptr;
-    platform::clock::UseReal();
 }
 
 LRESULT CALLBACK WidgetWindowTest::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/surface.h"
 #include "platform/ui_test.h"
+#include "virtual_windows_test.h"
 
 namespace widget_testing {
 
@@ -24,7 +25,7 @@ struct Command {
     platform::clock::Millis at; // virtual milliseconds since the test's window was made
 };
 
-class WidgetWindowTest : public ::testing::Test {
+class WidgetWindowTest : public testing_support::VirtualWindowsTest {
 protected:
     void SetUp() override;
     void TearDown() override;
