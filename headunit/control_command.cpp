@@ -140,115 +140,143 @@ std::optional<int64_t> Parameter(const std::string& text) {
     return negative ? -int64_t(value) : int64_t(value);
 }
 
-std::optional<Command> Check(const std::vector<std::string>& a, std::string& problem) {
+// Each checker takes the arguments with the subcommand first and the command named after it; it
+// returns the command ready to send, or sets the problem.
+using Arguments = std::vector<std::string>;
+
+std::optional<Command> CheckPen(const Arguments& a, Command c, std::string& problem) {
+    const auto x = a.size() == 3 ? Number(a[1], platform::kScreenWidth - 1) : std::nullopt;
+    const auto y = a.size() == 3 ? Number(a[2], platform::kScreenHeight - 1) : std::nullopt;
+    if (!x || !y) {
+        problem = c.name + " takes X (0 to 799) and Y (0 to 479)";
+        return std::nullopt;
+    }
+    c.x = *x;
+    c.y = *y;
+    return c;
+}
+
+// A key is the MCU reporting its key parameter.
+std::optional<Command> CheckKey(const Arguments& a, Command c, std::string& problem) {
+    const auto code = a.size() == 2 ? Number(a[1], 255) : std::nullopt;
+    if (!code) {
+        problem = "key takes a CODE of 0 to 255";
+        return std::nullopt;
+    }
+    c.name = "mcu report";
+    c.parameter = MCU_PARAM_KEY;
+    c.value = *code;
+    return c;
+}
+
+std::optional<Command> CheckMcu(const Arguments& a, Command c, std::string& problem) {
+    if (a.size() == 2 && a[1] == "log") {
+        c.name = "mcu log";
+        return c;
+    }
+    if (a.size() == 4 && (a[1] == "report" || a[1] == "set")) {
+        const auto parameter = Number(a[2], UINT32_MAX);
+        const auto value = Number(a[3], a[1] == "set" ? 255 : UINT32_MAX);
+        if (parameter && value) {
+            c.name = "mcu " + a[1];
+            c.parameter = *parameter;
+            c.value = *value;
+            return c;
+        }
+    }
+    problem = "mcu takes: report PARAM VALUE, set PARAM VALUE (0 to 255), or log";
+    return std::nullopt;
+}
+
+std::optional<Command> CheckUsb(const Arguments& a, Command c, std::string& problem) {
+    if ((a.size() == 2 || a.size() == 3) && a[1] == "insert") {
+        c.name = "usb insert";
+        if (a.size() == 3) {
+            std::error_code error;
+            c.text = std::filesystem::absolute(a[2], error).string();
+        }
+        return c;
+    }
+    if (a.size() == 2 && a[1] == "remove") {
+        c.name = "usb remove";
+        return c;
+    }
+    problem = "usb takes: insert [DIR], or remove";
+    return std::nullopt;
+}
+
+std::optional<Command> CheckScreenshot(const Arguments& a, Command c, std::string& problem) {
+    if (a.size() != 2) {
+        problem = "screenshot takes FILE.png";
+        return std::nullopt;
+    }
+    c.text = a[1];
+    return c;
+}
+
+std::optional<Command> CheckPost(const Arguments& a, Command c, std::string& problem) {
+    if (a.size() != 3 && a.size() != 5) {
+        problem = "post takes CLASS MESSAGE [WPARAM LPARAM]";
+        return std::nullopt;
+    }
+    c.className = platform::Utf8ToUtf16(a[1]);
+    if (c.className.empty() || c.className.size() > kMaxClassUnits) {
+        problem =
+            "post takes a window CLASS of 1 to " + std::to_string(kMaxClassUnits) + " characters";
+        return std::nullopt;
+    }
+    if (!ParseMessage(a[2], c)) {
+        problem = "unknown message " + a[2] + ": give a number or one of " + MessageNames();
+        return std::nullopt;
+    }
+    c.text = a[2];
+    if (a.size() == 3) {
+        return c;
+    }
+    const auto wParam = Parameter(a[3]);
+    const auto lParam = Parameter(a[4]);
+    if (!wParam || !lParam) {
+        problem = "post takes WPARAM and LPARAM as 32-bit numbers (decimal, or hex after 0x)";
+        return std::nullopt;
+    }
+    c.wParam = uint64_t(*wParam);
+    c.lParam = *lParam;
+    return c;
+}
+
+std::optional<Command> CheckNothingMore(const Arguments& a, Command c, std::string& problem) {
+    if (a.size() != 1) {
+        problem = c.name + " takes nothing more";
+        return std::nullopt;
+    }
+    return c;
+}
+
+struct Checker {
+    std::string_view name;
+    std::optional<Command> (*check)(const Arguments&, Command, std::string&);
+};
+
+constexpr Checker kCheckers[] = {
+    {"tap", CheckPen},
+    {"press", CheckPen},
+    {"release", CheckPen},
+    {"key", CheckKey},
+    {"mcu", CheckMcu},
+    {"usb", CheckUsb},
+    {"screenshot", CheckScreenshot},
+    {"post", CheckPost},
+    {"power-cycle", CheckNothingMore},
+    {"windows", CheckNothingMore},
+};
+
+std::optional<Command> Check(const Arguments& a, std::string& problem) {
     Command c;
     c.name = a[0];
-    if (c.name == "tap" || c.name == "press" || c.name == "release") {
-        const auto x = a.size() == 3 ? Number(a[1], platform::kScreenWidth - 1) : std::nullopt;
-        const auto y = a.size() == 3 ? Number(a[2], platform::kScreenHeight - 1) : std::nullopt;
-        if (!x || !y) {
-            problem = c.name + " takes X (0 to 799) and Y (0 to 479)";
-            return std::nullopt;
+    for (const Checker& checker : kCheckers) {
+        if (checker.name == c.name) {
+            return checker.check(a, std::move(c), problem);
         }
-        c.x = *x;
-        c.y = *y;
-        return c;
-    }
-    if (c.name == "key") {
-        const auto code = a.size() == 2 ? Number(a[1], 255) : std::nullopt;
-        if (!code) {
-            problem = "key takes a CODE of 0 to 255";
-            return std::nullopt;
-        }
-        c.name = "mcu report";
-        c.parameter = MCU_PARAM_KEY;
-        c.value = *code;
-        return c;
-    }
-    if (c.name == "mcu") {
-        if (a.size() == 2 && a[1] == "log") {
-            c.name = "mcu log";
-            return c;
-        }
-        if (a.size() == 4 && (a[1] == "report" || a[1] == "set")) {
-            const auto parameter = Number(a[2], UINT32_MAX);
-            const auto value = Number(a[3], a[1] == "set" ? 255 : UINT32_MAX);
-            if (parameter && value) {
-                c.name = "mcu " + a[1];
-                c.parameter = *parameter;
-                c.value = *value;
-                return c;
-            }
-        }
-        problem = "mcu takes: report PARAM VALUE, set PARAM VALUE (0 to 255), or log";
-        return std::nullopt;
-    }
-    if (c.name == "usb") {
-        if ((a.size() == 2 || a.size() == 3) && a[1] == "insert") {
-            c.name = "usb insert";
-            if (a.size() == 3) {
-                std::error_code error;
-                c.text = std::filesystem::absolute(a[2], error).string();
-            }
-            return c;
-        }
-        if (a.size() == 2 && a[1] == "remove") {
-            c.name = "usb remove";
-            return c;
-        }
-        problem = "usb takes: insert [DIR], or remove";
-        return std::nullopt;
-    }
-    if (c.name == "screenshot") {
-        if (a.size() != 2) {
-            problem = "screenshot takes FILE.png";
-            return std::nullopt;
-        }
-        c.text = a[1];
-        return c;
-    }
-    if (c.name == "post") {
-        if (a.size() != 3 && a.size() != 5) {
-            problem = "post takes CLASS MESSAGE [WPARAM LPARAM]";
-            return std::nullopt;
-        }
-        c.className = platform::Utf8ToUtf16(a[1]);
-        if (c.className.empty() || c.className.size() > kMaxClassUnits) {
-            problem = "post takes a window CLASS of 1 to " + std::to_string(kMaxClassUnits) +
-                      " characters";
-            return std::nullopt;
-        }
-        if (!ParseMessage(a[2], c)) {
-            problem = "unknown message " + a[2] + ": give a number or one of " + MessageNames();
-            return std::nullopt;
-        }
-        c.text = a[2];
-        if (a.size() == 5) {
-            const auto wParam = Parameter(a[3]);
-            const auto lParam = Parameter(a[4]);
-            if (!wParam || !lParam) {
-                problem =
-                    "post takes WPARAM and LPARAM as 32-bit numbers (decimal, or hex after 0x)";
-                return std::nullopt;
-            }
-            c.wParam = uint64_t(*wParam);
-            c.lParam = *lParam;
-        }
-        return c;
-    }
-    if (c.name == "power-cycle") {
-        if (a.size() != 1) {
-            problem = "power-cycle takes nothing more";
-            return std::nullopt;
-        }
-        return c;
-    }
-    if (c.name == "windows") {
-        if (a.size() != 1) {
-            problem = "windows takes nothing more";
-            return std::nullopt;
-        }
-        return c;
     }
     problem = "unknown command " + c.name;
     return std::nullopt;
