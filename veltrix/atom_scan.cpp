@@ -182,20 +182,22 @@ static ULONGLONG NextPosition(const AtomRecord* record, const char* enclosing, i
     return next > pos ? next : 0;
 }
 
-void ScanAtoms(LPCWSTR path) {
-    if (scannedOnce) {
-        return;
-    }
+// Opens the file and notes its size, held to 32 bits.
+static BOOL OpenScanFile(LPCWSTR path) {
     scanFile = _wfopen(path, TEXT("rb"));
     if (scanFile == NULL) {
-        scannedOnce = TRUE;
-        return;
+        return FALSE;
     }
     fseek(scanFile, 0, SEEK_END);
     const long long end = ftell(scanFile);
     fileSize = end < 0 ? 0 : (end > 0xFFFFFFFFLL ? 0xFFFFFFFFu : (DWORD)end);
     fseek(scanFile, 0, SEEK_SET);
+    return TRUE;
+}
 
+// The file must open with an ftyp atom of a brand Veltrix knows; it is the first atom listed.
+// Returns its length, held to the file's size.
+static DWORD AddFileType() {
     BYTE header[12];
     ReadStreamAt(scanFile, header, 0, sizeof header);
     if (memcmp(header + 4, "ftyp", 4) != 0) {
@@ -217,114 +219,171 @@ void ScanAtoms(LPCWSTR path) {
     record.containerKind = CONTAINER_CHILD;
     record.boxKind = BOX_SIMPLE;
     AddAtom(&record);
+    return record.length;
+}
 
+// An atom's header as the scan reads it at its position.
+struct AtomHeader {
+    BYTE bytes[12]; // size, name, and the word after the name
+    DWORD size;
+    BOOL corrupted;   // a 'data' child longer than its parent, cut to fit
+    BOOL longMdat;    // a top-level mdat with a 64-bit size
+    BOOL steppedOver; // any other atom with a 64-bit size
+};
+
+static const BYTE* NameOf(const AtomHeader* atom) {
+    return atom->bytes + 4;
+}
+
+// A 'data' atom longer than the parent just listed is cut to the parent's contents.
+static void CheckDataChild(AtomHeader* atom) {
+    const AtomRecord* last = &atomList[atomCount - 1];
+    if (memcmp(NameOf(atom), "data", 4) != 0 || last->containerKind != CONTAINER_PARENT ||
+        last->length >= atom->size) {
+        return;
+    }
+    atom->size = last->length >= 8 ? last->length - 8 : 0;
+    char parentName[12];
+    NameToUtf8(last->name, 4, parentName);
+    fprintf(VeltrixStdout(),
+            "Zeltorn warning: the 'data' child of the '%s' atom seems to be corrupted.\n",
+            parentName);
+    atom->corrupted = TRUE;
+}
+
+// Any atom but a top-level mdat with a 64-bit size is stepped over whole, neither entered nor
+// read: its contents sit 8 bytes later than the parser expects. FALSE when the size is unusable.
+static BOOL ReadSteppedOverSize(DWORD pos, AtomHeader* atom) {
+    BYTE sizeBytes[8];
+    ReadStreamAt(scanFile, sizeBytes, pos + 8, sizeof sizeBytes);
+    const ULONGLONG longSize = ReadU64BE(sizeBytes);
+    if ((longSize >> 32) != 0 || longSize < 16) {
+        return FALSE;
+    }
+    atom->size = (DWORD)longSize > fileSize ? fileSize - pos : (DWORD)longSize;
+    atom->steppedOver = TRUE;
+    return TRUE;
+}
+
+// Reads the header of the atom at pos; FALSE when the scan ends there.
+static BOOL ReadAtomHeader(DWORD pos, int currentLevel, AtomHeader* atom) {
+    memset(atom, 0, sizeof *atom);
+    // A header cut off by the end of the file ends the scan.
+    if (fileSize - pos < 12) {
+        return FALSE;
+    }
+    ReadStreamAt(scanFile, atom->bytes, pos, sizeof atom->bytes);
+    atom->size = ReadU32BE(atom->bytes);
+    if (atom->size > fileSize) {
+        atom->size = fileSize - pos;
+    }
+    if (atom->size == 0 && ReadU32BE(NameOf(atom)) == 0) {
+        return FALSE; // trailing zero bytes
+    }
+    CheckDataChild(atom);
+    atom->longMdat = atom->size == 1 && currentLevel == 1 && memcmp(NameOf(atom), "mdat", 4) == 0;
+    if (atom->size == 1 && !atom->longMdat && !ReadSteppedOverSize(pos, atom)) {
+        return FALSE;
+    }
+    // An atom shorter than its own header leaves no place where the next one could start.
+    return atom->longMdat || atom->size == 0 || atom->size >= 8;
+}
+
+// The atom's record as the table of known atoms describes it, with what its own bytes add.
+static void DescribeAtom(const AtomHeader* atom, DWORD pos, int currentLevel,
+                         const KnownAtom* known, AtomRecord* record) {
+    const BYTE* name = NameOf(atom);
+    memset(record, 0, sizeof *record);
+    memcpy(record->name, name, 4);
+    record->start = pos;
+    record->length = atom->size;
+    record->level = (BYTE)currentLevel;
+    record->containerKind = known->containerKind;
+    record->boxKind = atom->corrupted ? (BYTE)BOX_SIMPLE : known->boxKind;
+    if (memcmp(name, "uuid", 4) == 0) {
+        ClassifyUuid(pos, record);
+    }
+    if (known->boxKind == BOX_VERSIONED && !atom->corrupted) {
+        record->typeCode = ReadU32BE(atom->bytes + 8);
+    }
+    if (known->boxKind == BOX_PACKED_LANGUAGE) {
+        record->language = PackedLanguageOf(name, pos);
+    }
+}
+
+// A top-level mdat's 64-bit size; one past 32 bits ends the program. FALSE when it is smaller
+// than its own 16-byte header.
+static BOOL ReadLongMdatSize(DWORD pos, AtomRecord* record) {
+    BYTE sizeBytes[8];
+    ReadStreamAt(scanFile, sizeBytes, pos + 8, sizeof sizeBytes);
+    const ULONGLONG longSize = ReadU64BE(sizeBytes);
+    if ((longSize >> 32) != 0 || longSize >= MDAT_64BIT_LIMIT) {
+        fprintf(VeltrixStdout(),
+                "You must be off your block thinking I'm going to tag a file that is at "
+                "LEAST %llu bytes long.\n",
+                (unsigned long long)longSize);
+        fprintf(VeltrixStdout(), "Zeltorn doesn't have full 64-bit support");
+        FinishScan();
+        FatalExit(EXIT_REFUSED);
+    }
+    if (longSize < 16) {
+        return FALSE;
+    }
+    record->longLengthHigh = 0;
+    record->longLengthLow = (DWORD)longSize;
+    return TRUE;
+}
+
+// Lists the atom at pos and finds where the next one starts; FALSE when the scan ends here.
+static BOOL ScanAtomAt(DWORD pos, int currentLevel, DWORD* next) {
+    AtomHeader atom;
+    if (!ReadAtomHeader(pos, currentLevel, &atom)) {
+        return FALSE;
+    }
+    char enclosing[ATOM_NAME_BYTES];
+    EnclosingContainerName(pos, atom.size, enclosing);
+    const int row = KnownAtomIndex(NameOf(&atom), enclosing, TRUE, NULL);
+    AtomRecord record;
+    DescribeAtom(&atom, pos, currentLevel, &knownAtoms[row], &record);
+    if (atom.longMdat && !ReadLongMdatSize(pos, &record)) {
+        return FALSE;
+    }
+    AddAtom(&record);
+    const int index = atomCount - 1;
+    if (memcmp(NameOf(&atom), "name", 4) == 0) {
+        StoreItemName(index, pos, atom.size);
+    }
+    if (atom.size == 0) {
+        return FALSE;
+    }
+    const ULONGLONG after = atom.steppedOver
+                                ? (ULONGLONG)pos + atom.size
+                                : NextPosition(&atomList[index], enclosing, currentLevel);
+    if (after == 0 || after >= fileSize) {
+        return FALSE;
+    }
+    *next = (DWORD)after;
+    return TRUE;
+}
+
+void ScanAtoms(LPCWSTR path) {
+    if (scannedOnce) {
+        return;
+    }
+    if (!OpenScanFile(path)) {
+        scannedOnce = TRUE;
+        return;
+    }
+    const DWORD fileTypeLength = AddFileType();
+    DWORD pos = fileTypeLength;
     int currentLevel = 1;
-    DWORD pos = record.length;
     // An ftyp shorter than its header leaves no place where the next atom could start.
-    BOOL scanning = record.length >= 8;
+    BOOL scanning = fileTypeLength >= 8;
     while (scanning && pos < fileSize && atomCount < ATOM_LIST_CAPACITY) {
-        // A header cut off by the end of the file ends the scan.
-        if (fileSize - pos < 12) {
-            break;
+        scanning = ScanAtomAt(pos, currentLevel, &pos);
+        if (scanning) {
+            currentLevel = LevelAt(pos);
         }
-        ReadStreamAt(scanFile, header, pos, sizeof header);
-        DWORD size = ReadU32BE(header);
-        const BYTE* name = header + 4;
-        const DWORD wordAfterName = ReadU32BE(header + 8);
-        if (size > fileSize) {
-            size = fileSize - pos;
-        }
-        if (size == 0 && ReadU32BE(name) == 0) {
-            break; // trailing zero bytes
-        }
-
-        BOOL corrupted = FALSE;
-        const AtomRecord* last = &atomList[atomCount - 1];
-        if (memcmp(name, "data", 4) == 0 && last->containerKind == CONTAINER_PARENT &&
-            last->length < size) {
-            size = last->length >= 8 ? last->length - 8 : 0;
-            char parentName[12];
-            NameToUtf8(last->name, 4, parentName);
-            fprintf(VeltrixStdout(),
-                    "Zeltorn warning: the 'data' child of the '%s' atom seems to be corrupted.\n",
-                    parentName);
-            corrupted = TRUE;
-        }
-
-        const BOOL longMdat = size == 1 && currentLevel == 1 && memcmp(name, "mdat", 4) == 0;
-        // Any other atom with a 64-bit size is stepped over whole, neither entered nor read: its
-        // contents sit 8 bytes later than the parser expects.
-        BOOL steppedOver = FALSE;
-        if (size == 1 && !longMdat) {
-            BYTE sizeBytes[8];
-            ReadStreamAt(scanFile, sizeBytes, pos + 8, sizeof sizeBytes);
-            const ULONGLONG longSize = ReadU64BE(sizeBytes);
-            if ((longSize >> 32) != 0 || longSize < 16) {
-                break;
-            }
-            size = (DWORD)longSize > fileSize ? fileSize - pos : (DWORD)longSize;
-            steppedOver = TRUE;
-        }
-        // An atom shorter than its own header leaves no place where the next one could start.
-        if (!longMdat && size != 0 && size < 8) {
-            break;
-        }
-
-        char enclosing[ATOM_NAME_BYTES];
-        EnclosingContainerName(pos, size, enclosing);
-        const int row = KnownAtomIndex(name, enclosing, TRUE, NULL);
-        const KnownAtom* known = &knownAtoms[row];
-
-        memset(&record, 0, sizeof record);
-        memcpy(record.name, name, 4);
-        record.start = pos;
-        record.length = size;
-        record.level = (BYTE)currentLevel;
-        record.containerKind = known->containerKind;
-        record.boxKind = corrupted ? (BYTE)BOX_SIMPLE : known->boxKind;
-        if (memcmp(name, "uuid", 4) == 0) {
-            ClassifyUuid(pos, &record);
-        }
-        if (known->boxKind == BOX_VERSIONED && !corrupted) {
-            record.typeCode = wordAfterName;
-        }
-        if (known->boxKind == BOX_PACKED_LANGUAGE) {
-            record.language = PackedLanguageOf(name, pos);
-        }
-        if (longMdat) {
-            BYTE sizeBytes[8];
-            ReadStreamAt(scanFile, sizeBytes, pos + 8, sizeof sizeBytes);
-            const ULONGLONG longSize = ReadU64BE(sizeBytes);
-            if ((longSize >> 32) != 0 || longSize >= MDAT_64BIT_LIMIT) {
-                fprintf(VeltrixStdout(),
-                        "You must be off your block thinking I'm going to tag a file that is at "
-                        "LEAST %llu bytes long.\n",
-                        (unsigned long long)longSize);
-                fprintf(VeltrixStdout(), "Zeltorn doesn't have full 64-bit support");
-                FinishScan();
-                FatalExit(EXIT_REFUSED);
-            }
-            if (longSize < 16) {
-                break; // smaller than its own 16-byte header
-            }
-            record.longLengthHigh = 0;
-            record.longLengthLow = (DWORD)longSize;
-        }
-        AddAtom(&record);
-        const int index = atomCount - 1;
-        if (memcmp(name, "name", 4) == 0) {
-            StoreItemName(index, pos, size);
-        }
-        if (size == 0) {
-            break;
-        }
-        const ULONGLONG next = steppedOver ? (ULONGLONG)pos + size
-                                           : NextPosition(&atomList[index], enclosing, currentLevel);
-        if (next == 0 || next >= fileSize) {
-            break;
-        }
-        pos = (DWORD)next;
-        currentLevel = LevelAt(pos);
     }
     FinishScan();
 }
