@@ -119,6 +119,73 @@ HANDLE Fail(DWORD error) {
     return INVALID_HANDLE_VALUE;
 }
 
+bool Refuse(DWORD error) {
+    SetLastError(error);
+    return false;
+}
+
+// Why the name as the lookup found it cannot be opened with the disposition (0: it can).
+DWORD RefusalOfLookup(const fs::Resolved& resolved, DWORD access, DWORD disposition,
+                      bool mayCreate) {
+    if (!resolved.exists) {
+        return mayCreate ? 0 : ERROR_FILE_NOT_FOUND;
+    }
+    if (disposition == CREATE_NEW) {
+        return ERROR_FILE_EXISTS;
+    }
+    return RefusalOfExisting(resolved.info, access, disposition);
+}
+
+int OpenFlags(DWORD access, bool truncates) {
+    int flags = O_CLOEXEC;
+    if (Reads(access) && Writes(access)) {
+        flags |= O_RDWR;
+    } else if (Writes(access)) {
+        flags |= O_WRONLY;
+    } else {
+        flags |= O_RDONLY;
+    }
+    if (truncates && (flags & O_ACCMODE) == O_RDONLY) {
+        flags = (flags & ~O_ACCMODE) | O_RDWR; // truncating needs a writable descriptor
+    }
+    return flags;
+}
+
+struct Descriptor {
+    UniqueFd fd;
+    bool created = false;
+};
+
+// Whether the file was made here is what the open that gave the descriptor did, never what a
+// look before it saw: another writer may make or delete the name in between. CREATE_NEW
+// creates exclusively or fails, so it never opens a file that someone else made; the "always"
+// dispositions try both opens in turn until one of them holds. False with the error set.
+bool OpenDescriptor(const std::string& host, int flags, DWORD disposition, bool mayCreate,
+                    bool exists, Descriptor& out) {
+    bool tryCreate = !exists;
+    for (int attempt = 0; attempt < 16 && !out.fd.Valid(); ++attempt, tryCreate = !tryCreate) {
+        if (tryCreate) {
+            out.fd.Reset(open(host.c_str(), flags | O_CREAT | O_EXCL, 0644));
+            out.created = out.fd.Valid();
+            if (!out.fd.Valid() && errno != EEXIST) {
+                return Refuse(fs::ErrorFromErrno(errno));
+            }
+            if (!out.fd.Valid() && disposition == CREATE_NEW) {
+                return Refuse(ERROR_FILE_EXISTS);
+            }
+        } else {
+            out.fd.Reset(open(host.c_str(), flags));
+            if (!out.fd.Valid() && (errno != ENOENT || !mayCreate)) {
+                return Refuse(fs::ErrorFromErrno(errno));
+            }
+        }
+    }
+    if (!out.fd.Valid()) {
+        return Refuse(ERROR_SHARING_VIOLATION); // the name kept changing under us
+    }
+    return true;
+}
+
 } // namespace
 
 FileObject::FileObject(UniqueFd fd, DWORD access, DWORD shareMode, dev_t device, ino_t inode)
@@ -155,58 +222,19 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRI
     if (!resolved) {
         return INVALID_HANDLE_VALUE;
     }
-    if (resolved->exists) {
-        if (disposition == CREATE_NEW) {
-            return Fail(ERROR_FILE_EXISTS);
-        }
-        if (const DWORD refusal =
-                platform::RefusalOfExisting(resolved->info, access, disposition)) {
-            return Fail(refusal);
-        }
-    } else if (!mayCreate) {
-        return Fail(ERROR_FILE_NOT_FOUND);
+    if (const DWORD refusal =
+            platform::RefusalOfLookup(*resolved, access, disposition, mayCreate)) {
+        return Fail(refusal);
     }
-
     // The path was checked to stay inside the root; O_EXCL below never follows a link.
-    int flags = O_CLOEXEC;
-    if (platform::Reads(access) && platform::Writes(access)) {
-        flags |= O_RDWR;
-    } else if (platform::Writes(access)) {
-        flags |= O_WRONLY;
-    } else {
-        flags |= O_RDONLY;
-    }
     const bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
-    if (truncates && (flags & O_ACCMODE) == O_RDONLY) {
-        flags = (flags & ~O_ACCMODE) | O_RDWR; // truncating needs a writable descriptor
+    platform::Descriptor opened;
+    if (!platform::OpenDescriptor(resolved->host, platform::OpenFlags(access, truncates),
+                                  disposition, mayCreate, resolved->exists, opened)) {
+        return INVALID_HANDLE_VALUE;
     }
-    // Whether the file was made here is what the open that gave the descriptor did, never what a
-    // look before it saw: another writer may make or delete the name in between. CREATE_NEW
-    // creates exclusively or fails, so it never opens a file that someone else made; the "always"
-    // dispositions try both opens in turn until one of them holds.
-    bool created = false;
-    platform::UniqueFd fd;
-    bool tryCreate = !resolved->exists;
-    for (int attempt = 0; attempt < 16 && !fd.Valid(); ++attempt, tryCreate = !tryCreate) {
-        if (tryCreate) {
-            fd.Reset(open(resolved->host.c_str(), flags | O_CREAT | O_EXCL, 0644));
-            created = fd.Valid();
-            if (!fd.Valid() && errno != EEXIST) {
-                return Fail(fs::ErrorFromErrno(errno));
-            }
-            if (!fd.Valid() && disposition == CREATE_NEW) {
-                return Fail(ERROR_FILE_EXISTS);
-            }
-        } else {
-            fd.Reset(open(resolved->host.c_str(), flags));
-            if (!fd.Valid() && (errno != ENOENT || !mayCreate)) {
-                return Fail(fs::ErrorFromErrno(errno));
-            }
-        }
-    }
-    if (!fd.Valid()) {
-        return Fail(ERROR_SHARING_VIOLATION); // the name kept changing under us
-    }
+    platform::UniqueFd& fd = opened.fd;
+    const bool created = opened.created;
     struct stat info;
     fstat(fd.Get(), &info);
     if (!created) {
