@@ -110,6 +110,170 @@ protected:
                           " 00 00 00] parameter 41 = " + std::to_string(value) + " 0 0 0");
     }
 
+    // Prints and records the run's seed and length, so that a failing run can be repeated.
+    static void Announce(uint64_t seed, int count) {
+        std::printf("soak: seed %llu, %d events (again with SOAK_SEED=%llu SOAK_EVENTS=%d)\n",
+                    static_cast<unsigned long long>(seed), count,
+                    static_cast<unsigned long long>(seed), count);
+        std::fflush(stdout);
+        RecordProperty("seed", std::to_string(seed));
+        RecordProperty("events", count);
+    }
+
+    // Files outside the programs' folders, and the files for the top of the disk: the user's own
+    // probe-named file, and files at the top as well, so that random taps on the first page of
+    // each kind reach files to play (and one that cannot be played), not only folders.
+    std::vector<std::pair<std::string, std::string>> PlaceUserFiles(const std::string& userText) {
+        root.WriteFile("\\Documents\\notes.txt", "mine");
+        root.WriteFile("\\Setup.ini", "[Boot]\r\nShell=Corvina\r\n");
+        std::vector<std::pair<std::string, std::string>> files{{"\\USBDisk\\Temp.txt", userText},
+                                                               {"\\USBDisk\\Broken.mp3", ""}};
+        for (const auto& [demo, top] : {std::pair{"Music/Road Trip/01 Open Road.m4a", "Intro.m4a"},
+                                        std::pair{"Video/Clips/City Lights.avi", "Clip.avi"},
+                                        std::pair{"Photos/Holiday/Beach.jpg", "Snapshot.jpg"}}) {
+            for (const headunit::EmbeddedFile& file : headunit::DemoMedia()) {
+                if (std::string(file.name) == demo) {
+                    files.emplace_back(std::string("\\USBDisk\\") + top,
+                                       std::string(file.bytes.begin(), file.bytes.end()));
+                }
+            }
+        }
+        return files;
+    }
+
+    static void PrintEventKinds(const std::vector<SoakEvent>& events) {
+        std::map<SoakKind, int> kinds;
+        for (const SoakEvent& event : events) {
+            ++kinds[event.kind];
+        }
+        std::printf(
+            "soak: %d taps, %d keys, %d removals and %d insertions of the disk, %d MCU reports, "
+            "%d setting changes\n",
+            kinds[SoakKind::Tap], kinds[SoakKind::Key], kinds[SoakKind::UsbRemove],
+            kinds[SoakKind::UsbInsert], kinds[SoakKind::McuReport],
+            kinds[SoakKind::SettingChanged]);
+    }
+
+    // Carries every event out in turn, naming the last few when one is refused; the disk is in
+    // afterwards.
+    void ApplyAll(const std::vector<SoakEvent>& events) {
+        std::deque<std::string> recent;
+        bool inserted = true;
+        int done = 0;
+        for (const SoakEvent& event : events) {
+            recent.push_back(std::to_string(done) + ": " + event.Describe());
+            if (recent.size() > 12) {
+                recent.pop_front();
+            }
+            std::string problem;
+            if (!Apply(event, problem)) {
+                std::string last;
+                for (const auto& line : recent) {
+                    last += "\n  " + line;
+                }
+                FAIL() << "event " << done << " (" << event.Describe() << ") refused: " << problem
+                       << "; the last events:" << last;
+            }
+            if (event.kind == SoakKind::UsbRemove || event.kind == SoakKind::UsbInsert) {
+                inserted = event.kind == SoakKind::UsbInsert;
+            }
+            ++done;
+            std::this_thread::sleep_for(std::chrono::milliseconds(event.pauseMs));
+        }
+        if (!inserted) {
+            ASSERT_TRUE(Control().UsbInsert("")->ok);
+        }
+    }
+
+    // No crash: the Corvina of the start still runs, and the MCU was never asked for a restart
+    // (the busy watchdog's answer to a hang).
+    void ExpectCorvinaNeverRestarted(const headunit::WindowRow& corvina) {
+        const auto now = WindowOfClass(u"CORVINA");
+        ASSERT_TRUE(now) << "Corvina is gone";
+        EXPECT_EQ(now->pid, corvina.pid) << "Corvina ended and started again";
+        for (const std::string& line : McuLog()) {
+            EXPECT_EQ(line.find("parameter 25 ="), std::string::npos) << line;
+        }
+    }
+
+    // Corvina answers a tap within a second: the video button shows its press.
+    void ExpectAnAnswerToATap() {
+        BringCorvinaToTheFront();
+        ASSERT_TRUE(CorvinaCaughtUp());
+        const auto settled = Settled();
+        ASSERT_TRUE(settled);
+        ASSERT_TRUE(CorvinaCaughtUp());
+        const auto start = std::chrono::steady_clock::now();
+        Tap(kVideoButton);
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const auto shown = Control().Screenshot();
+                return shown && Differing(*settled, *shown, 67, 95, 143, 175) > 100;
+            },
+            kAnswerMs))
+            << "no answer to a tap within " << kAnswerMs << " ms";
+        const auto answered = std::chrono::steady_clock::now() - start;
+        std::printf("soak: Corvina answered a tap after %lld ms\n",
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(answered).count()));
+    }
+
+    // Nothing outside \USBDisk, \Windows, \Temp and \Programs touched; the user's file kept.
+    void ExpectOnlyProgramFoldersTouched(const RootSnapshot& before, const std::string& userText) {
+        for (const std::string& line :
+             Differences(before, SnapshotOutsideProgramFolders(root.Host()))) {
+            ADD_FAILURE() << "touched: " << line;
+        }
+        const auto kept = root.ReadFile("\\USBDisk\\Temp.txt");
+        ASSERT_TRUE(kept) << "the user's Temp.txt is gone";
+        EXPECT_EQ(std::string(kept->begin(), kept->end()), userText);
+    }
+
+    // Every window belongs to a running program, and one window per program class; perClass gets
+    // the windows shown, by class.
+    void ExpectOneWindowPerRunningProgram(std::map<std::u16string, int>& perClass) {
+        const auto rows = Control().Windows();
+        ASSERT_TRUE(rows);
+        for (const auto& row : *rows) {
+            EXPECT_EQ(kill(row.pid, 0), 0) << "a window of a program that has gone";
+            ++perClass[row.className];
+        }
+        for (const auto& [cls, windows] : perClass) {
+            const std::string name = platform::Utf16ToUtf8(cls);
+            EXPECT_EQ(windows, 1) << "windows of class " << name << "; its log:\n" << Log(name);
+        }
+        EXPECT_EQ(perClass.count(u"MSGBOX"), 0u) << "the restart notice came up";
+    }
+
+    // Each stand-in that started either closed in order or still has its window (one that
+    // crashed has neither). Returns how often each started.
+    std::string ExpectStandInsClosedOrRunning(const std::map<std::u16string, int>& perClass) {
+        std::string startedPrograms;
+        for (const char* cls : kStandIns) {
+            const size_t started = CountInLog(cls, "start command line");
+            startedPrograms += std::string(startedPrograms.empty() ? "" : ", ") + cls + " " +
+                               std::to_string(started);
+            const size_t closed = CountInLog(cls, "] closed");
+            const size_t running = perClass.count(platform::Utf8ToUtf16(cls));
+            EXPECT_EQ(started, closed + running) << cls << ": " << started << " started, " << closed
+                                                 << " closed, " << running << " running";
+        }
+        return startedPrograms;
+    }
+
+    void PrintPlayed(const std::string& startedPrograms) {
+        size_t played = 0;
+        size_t failed = 0;
+        for (const char* player : {"LUMBRA", "OSKARN", "TAVRIN"}) {
+            played += CountInLog(player, "] playing ");
+            failed += CountInLog(player, "] cannot play ");
+        }
+        std::printf("soak: stand-ins started: %s; files played: %zu, of them by Veltrix read: %zu; "
+                    "files that could not be played: %zu\n",
+                    startedPrograms.c_str(), played,
+                    CountInLog("LUMBRA", "started \"\\Programs\\Veltrix.exe\""), failed);
+    }
+
 private:
     static std::string Hex(uint32_t value) {
         char text[4];
@@ -122,31 +286,10 @@ private:
 TEST_F(Soak, CorvinaSurvivesRandomUseAndTouchesOnlyItsFolders) {
     const uint64_t seed = SeedFromEnvironment();
     const int count = CountFromEnvironment();
-    std::printf("soak: seed %llu, %d events (again with SOAK_SEED=%llu SOAK_EVENTS=%d)\n",
-                static_cast<unsigned long long>(seed), count, static_cast<unsigned long long>(seed),
-                count);
-    std::fflush(stdout);
-    RecordProperty("seed", std::to_string(seed));
-    RecordProperty("events", count);
+    Announce(seed, count);
 
-    // The user's own probe-named file on the disk, and files outside the programs' folders.
     const std::string userText = "not a probe: the user's own Temp.txt, kept byte for byte\r\n";
-    root.WriteFile("\\Documents\\notes.txt", "mine");
-    root.WriteFile("\\Setup.ini", "[Boot]\r\nShell=Corvina\r\n");
-    // Files at the top of the disk as well, so that random taps on the first page of each kind
-    // reach files to play (and one that cannot be played), not only folders.
-    std::vector<std::pair<std::string, std::string>> files{{"\\USBDisk\\Temp.txt", userText},
-                                                           {"\\USBDisk\\Broken.mp3", ""}};
-    for (const auto& [demo, top] : {std::pair{"Music/Road Trip/01 Open Road.m4a", "Intro.m4a"},
-                                    std::pair{"Video/Clips/City Lights.avi", "Clip.avi"},
-                                    std::pair{"Photos/Holiday/Beach.jpg", "Snapshot.jpg"}}) {
-        for (const headunit::EmbeddedFile& file : headunit::DemoMedia()) {
-            if (std::string(file.name) == demo) {
-                files.emplace_back(std::string("\\USBDisk\\") + top,
-                                   std::string(file.bytes.begin(), file.bytes.end()));
-            }
-        }
-    }
+    const auto files = PlaceUserFiles(userText);
     ASSERT_EQ(files.size(), 5u);
     StartCorvina("1500", files);
     const RootSnapshot before = SnapshotOutsideProgramFolders(root.Host());
@@ -154,114 +297,14 @@ TEST_F(Soak, CorvinaSurvivesRandomUseAndTouchesOnlyItsFolders) {
     ASSERT_TRUE(corvina);
 
     const std::vector<SoakEvent> events = MakeSoakEvents(seed, count);
-    std::map<SoakKind, int> kinds;
-    for (const SoakEvent& event : events) {
-        ++kinds[event.kind];
-    }
-    std::printf(
-        "soak: %d taps, %d keys, %d removals and %d insertions of the disk, %d MCU reports, "
-        "%d setting changes\n",
-        kinds[SoakKind::Tap], kinds[SoakKind::Key], kinds[SoakKind::UsbRemove],
-        kinds[SoakKind::UsbInsert], kinds[SoakKind::McuReport], kinds[SoakKind::SettingChanged]);
-    std::deque<std::string> recent;
-    bool inserted = true;
-    int done = 0;
-    for (const SoakEvent& event : events) {
-        recent.push_back(std::to_string(done) + ": " + event.Describe());
-        if (recent.size() > 12) {
-            recent.pop_front();
-        }
-        std::string problem;
-        if (!Apply(event, problem)) {
-            std::string last;
-            for (const auto& line : recent) {
-                last += "\n  " + line;
-            }
-            FAIL() << "event " << done << " (" << event.Describe() << ") refused: " << problem
-                   << "; the last events:" << last;
-        }
-        if (event.kind == SoakKind::UsbRemove || event.kind == SoakKind::UsbInsert) {
-            inserted = event.kind == SoakKind::UsbInsert;
-        }
-        ++done;
-        std::this_thread::sleep_for(std::chrono::milliseconds(event.pauseMs));
-    }
-    if (!inserted) {
-        ASSERT_TRUE(Control().UsbInsert("")->ok);
-    }
-
-    // No crash: the Corvina of the start still runs, and the MCU was never asked for a restart
-    // (the busy watchdog's answer to a hang).
-    const auto now = WindowOfClass(u"CORVINA");
-    ASSERT_TRUE(now) << "Corvina is gone";
-    EXPECT_EQ(now->pid, corvina->pid) << "Corvina ended and started again";
-    for (const std::string& line : McuLog()) {
-        EXPECT_EQ(line.find("parameter 25 ="), std::string::npos) << line;
-    }
-
-    // Corvina answers a tap within a second: the video button shows its press.
-    BringCorvinaToTheFront();
-    ASSERT_TRUE(CorvinaCaughtUp());
-    const auto settled = Settled();
-    ASSERT_TRUE(settled);
-    ASSERT_TRUE(CorvinaCaughtUp());
-    const auto start = std::chrono::steady_clock::now();
-    Tap(kVideoButton);
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            const auto shown = Control().Screenshot();
-            return shown && Differing(*settled, *shown, 67, 95, 143, 175) > 100;
-        },
-        kAnswerMs))
-        << "no answer to a tap within " << kAnswerMs << " ms";
-    const auto answered = std::chrono::steady_clock::now() - start;
-    std::printf("soak: Corvina answered a tap after %lld ms\n",
-                static_cast<long long>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(answered).count()));
-
-    // Nothing outside \USBDisk, \Windows, \Temp and \Programs touched; the user's file kept.
-    for (const std::string& line :
-         Differences(before, SnapshotOutsideProgramFolders(root.Host()))) {
-        ADD_FAILURE() << "touched: " << line;
-    }
-    const auto kept = root.ReadFile("\\USBDisk\\Temp.txt");
-    ASSERT_TRUE(kept) << "the user's Temp.txt is gone";
-    EXPECT_EQ(std::string(kept->begin(), kept->end()), userText);
-
-    // Every window belongs to a running program, one window per program class, and each stand-in
-    // that started either closed in order or still has its window (one that crashed has neither).
-    const auto rows = Control().Windows();
-    ASSERT_TRUE(rows);
+    PrintEventKinds(events);
+    ASSERT_NO_FATAL_FAILURE(ApplyAll(events));
+    ASSERT_NO_FATAL_FAILURE(ExpectCorvinaNeverRestarted(*corvina));
+    ASSERT_NO_FATAL_FAILURE(ExpectAnAnswerToATap());
+    ASSERT_NO_FATAL_FAILURE(ExpectOnlyProgramFoldersTouched(before, userText));
     std::map<std::u16string, int> perClass;
-    for (const auto& row : *rows) {
-        EXPECT_EQ(kill(row.pid, 0), 0) << "a window of a program that has gone";
-        ++perClass[row.className];
-    }
-    for (const auto& [cls, windows] : perClass) {
-        const std::string name = platform::Utf16ToUtf8(cls);
-        EXPECT_EQ(windows, 1) << "windows of class " << name << "; its log:\n" << Log(name);
-    }
-    EXPECT_EQ(perClass.count(u"MSGBOX"), 0u) << "the restart notice came up";
-    std::string startedPrograms;
-    for (const char* cls : kStandIns) {
-        const size_t started = CountInLog(cls, "start command line");
-        startedPrograms +=
-            std::string(startedPrograms.empty() ? "" : ", ") + cls + " " + std::to_string(started);
-        const size_t closed = CountInLog(cls, "] closed");
-        const size_t running = perClass.count(platform::Utf8ToUtf16(cls));
-        EXPECT_EQ(started, closed + running) << cls << ": " << started << " started, " << closed
-                                             << " closed, " << running << " running";
-    }
-    size_t played = 0;
-    size_t failed = 0;
-    for (const char* player : {"LUMBRA", "OSKARN", "TAVRIN"}) {
-        played += CountInLog(player, "] playing ");
-        failed += CountInLog(player, "] cannot play ");
-    }
-    std::printf("soak: stand-ins started: %s; files played: %zu, of them by Veltrix read: %zu; "
-                "files that could not be played: %zu\n",
-                startedPrograms.c_str(), played,
-                CountInLog("LUMBRA", "started \"\\Programs\\Veltrix.exe\""), failed);
+    ASSERT_NO_FATAL_FAILURE(ExpectOneWindowPerRunningProgram(perClass));
+    PrintPlayed(ExpectStandInsClosedOrRunning(perClass));
 }
 
 } // namespace
