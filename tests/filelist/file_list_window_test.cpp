@@ -132,101 +132,103 @@ TEST_F(FileListWindowTest, CreationLoadsTheSkinAndPlacesTheControls) {
     }
 }
 
+// What Refresh shows for a model's page on the disk MakeDisk makes.
+struct RefreshCase {
+    const char* name;
+    int kind;
+    const char16_t* folder;
+    int selected; // -2: as opening the folder left it
+    int top;
+    std::vector<std::string> rows; // slots 0 to 6
+    int highlighted;
+    bool pageUp;
+    bool pageDown;
+};
+
+const RefreshCase kRefreshCases[] = {
+    {"root, 4 entries",
+     KIND_INDEX_AUDIO,
+     u"\\USBDisk",
+     0,
+     0,
+     {"S folder Big", "N folder Mixed", "N audio one.mp3", "N audio two.flac", "D none", "D none",
+      "D up"},
+     0,
+     false,
+     false},
+    {"root, nothing selected: the disabled up row cannot be highlighted",
+     KIND_INDEX_AUDIO,
+     u"\\USBDisk",
+     -1,
+     0,
+     {"N folder Big", "N folder Mixed", "N audio one.mp3", "N audio two.flac", "D none", "D none",
+      "D up"},
+     -1,
+     false,
+     false},
+    {"just opened below the root",
+     KIND_INDEX_AUDIO,
+     u"\\USBDisk\\Mixed",
+     -2,
+     0,
+     {"N folder Sub", "N audio a.mp3", "D audio b.mp3", "N audio c.wav", "D none", "D none",
+      "S up"},
+     6,
+     false,
+     false},
+    {"13 entries, second page",
+     KIND_INDEX_AUDIO,
+     u"\\USBDisk\\Big",
+     7,
+     6,
+     {"N audio t106.mp3", "S audio t107.mp3", "N audio t108.mp3", "N audio t109.mp3",
+      "N audio t110.mp3", "N audio t111.mp3", "N up"},
+     1,
+     true,
+     true},
+    {"13 entries, last page",
+     KIND_INDEX_AUDIO,
+     u"\\USBDisk\\Big",
+     12,
+     12,
+     {"S audio t112.mp3", "D none", "D none", "D none", "D none", "D none", "N up"},
+     0,
+     true,
+     false},
+    {"selection off the page shown",
+     KIND_INDEX_AUDIO,
+     u"\\USBDisk\\Big",
+     7,
+     0,
+     {"N audio t100.mp3", "N audio t101.mp3", "N audio t102.mp3", "N audio t103.mp3",
+      "N audio t104.mp3", "N audio t105.mp3", "N up"},
+     -1,
+     false,
+     true},
+    {"video kind",
+     KIND_INDEX_VIDEO,
+     u"\\USBDisk",
+     2,
+     0,
+     {"N folder Big", "N folder Mixed", "S video clip.avi", "D none", "D none", "D none", "D up"},
+     2,
+     false,
+     false},
+    {"photo kind",
+     KIND_INDEX_PHOTO,
+     u"\\USBDisk",
+     2,
+     0,
+     {"N folder Big", "N folder Mixed", "S photo pic.jpg", "D none", "D none", "D none", "D up"},
+     2,
+     false,
+     false},
+};
+
 TEST_F(FileListWindowTest, RefreshShowsTheModelsPageInTheRows) {
     MakeDisk();
     Open();
-    struct Case {
-        const char* name;
-        int kind;
-        const char16_t* folder;
-        int selected; // -2: as opening the folder left it
-        int top;
-        std::vector<std::string> rows; // slots 0 to 6
-        int highlighted;
-        bool pageUp;
-        bool pageDown;
-    } cases[] = {
-        {"root, 4 entries",
-         KIND_INDEX_AUDIO,
-         u"\\USBDisk",
-         0,
-         0,
-         {"S folder Big", "N folder Mixed", "N audio one.mp3", "N audio two.flac", "D none",
-          "D none", "D up"},
-         0,
-         false,
-         false},
-        {"root, nothing selected: the disabled up row cannot be highlighted",
-         KIND_INDEX_AUDIO,
-         u"\\USBDisk",
-         -1,
-         0,
-         {"N folder Big", "N folder Mixed", "N audio one.mp3", "N audio two.flac", "D none",
-          "D none", "D up"},
-         -1,
-         false,
-         false},
-        {"just opened below the root",
-         KIND_INDEX_AUDIO,
-         u"\\USBDisk\\Mixed",
-         -2,
-         0,
-         {"N folder Sub", "N audio a.mp3", "D audio b.mp3", "N audio c.wav", "D none", "D none",
-          "S up"},
-         6,
-         false,
-         false},
-        {"13 entries, second page",
-         KIND_INDEX_AUDIO,
-         u"\\USBDisk\\Big",
-         7,
-         6,
-         {"N audio t106.mp3", "S audio t107.mp3", "N audio t108.mp3", "N audio t109.mp3",
-          "N audio t110.mp3", "N audio t111.mp3", "N up"},
-         1,
-         true,
-         true},
-        {"13 entries, last page",
-         KIND_INDEX_AUDIO,
-         u"\\USBDisk\\Big",
-         12,
-         12,
-         {"S audio t112.mp3", "D none", "D none", "D none", "D none", "D none", "N up"},
-         0,
-         true,
-         false},
-        {"selection off the page shown",
-         KIND_INDEX_AUDIO,
-         u"\\USBDisk\\Big",
-         7,
-         0,
-         {"N audio t100.mp3", "N audio t101.mp3", "N audio t102.mp3", "N audio t103.mp3",
-          "N audio t104.mp3", "N audio t105.mp3", "N up"},
-         -1,
-         false,
-         true},
-        {"video kind",
-         KIND_INDEX_VIDEO,
-         u"\\USBDisk",
-         2,
-         0,
-         {"N folder Big", "N folder Mixed", "S video clip.avi", "D none", "D none", "D none",
-          "D up"},
-         2,
-         false,
-         false},
-        {"photo kind",
-         KIND_INDEX_PHOTO,
-         u"\\USBDisk",
-         2,
-         0,
-         {"N folder Big", "N folder Mixed", "S photo pic.jpg", "D none", "D none", "D none",
-          "D up"},
-         2,
-         false,
-         false},
-    };
-    for (const Case& c : cases) {
+    for (const RefreshCase& c : kRefreshCases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(list->ShowKind(c.kind));
         MediaFolder* model = list->current;
