@@ -6,18 +6,15 @@
 #include <string>
 
 #include "corvina/media/device_settings.h"
+#include "temp_device_root.h"
 
 namespace {
 
+// The device root of the whole run, removed when it ends.
 std::string MakeRoot() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "device-settings-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        abort();
-    }
-    setenv("HEADUNIT_ROOT", pattern.c_str(), 1);
-    std::filesystem::create_directories(pattern + "/Programs");
-    return pattern;
+    static const testing_support::TempDeviceRoot root;
+    root.MakeDir("\\Programs");
+    return root.Host();
 }
 
 bool IsByte(int value) { return value >= 0 && value <= 255; }

@@ -11,6 +11,7 @@
 #include "headunit/server/display_server.h"
 #include "platform/display_protocol.h"
 #include "platform/display_socket.h"
+#include "temp_folder.h"
 
 using namespace platform::display;
 
@@ -19,20 +20,11 @@ namespace {
 headunit::DisplayServer* Server(std::string& socketPath) {
     static std::string path;
     static headunit::DisplayServer* server = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/hu-fuzz-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        std::filesystem::create_directories(pattern + "/root");
-        path = pattern + "/display.sock";
-        static std::string folder = pattern;
-        std::atexit([] {
-            std::error_code error;
-            std::filesystem::remove_all(folder, error);
-        });
-        // Lives for the whole run.
-        static headunit::DisplayServer instance({path, pattern + "/root"});
+        // Both live for the whole run; the folder is removed after the server has gone.
+        static const platform::TemporaryFolder folder = testing_support::MakeTempFolder("hu-fuzz");
+        std::filesystem::create_directories(folder.Path() + "/root");
+        path = folder.Path() + "/" + kSocketName;
+        static headunit::DisplayServer instance({path, folder.Path() + "/root"});
         std::string error;
         if (!instance.Listen(error)) {
             std::abort();

@@ -7,20 +7,18 @@
 #include <string>
 
 #include "corvina/media/fail_list.h"
+#include "temp_device_root.h"
 
 namespace {
 
 namespace stdfs = std::filesystem;
 
+// The device root of the whole run, removed when it ends.
 std::string MakeRoot() {
-    std::string pattern = (stdfs::temp_directory_path() / "fail-list-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        abort();
-    }
-    setenv("HEADUNIT_ROOT", pattern.c_str(), 1);
-    stdfs::create_directories(pattern + "/USBDisk/A");
-    stdfs::create_directories(pattern + "/Windows");
-    return pattern;
+    static const testing_support::TempDeviceRoot root;
+    root.MakeDir("\\USBDisk\\A");
+    root.MakeDir("\\Windows");
+    return root.Host();
 }
 
 void Write(const std::string& path, const uint8_t* data, size_t size) {

@@ -7,16 +7,14 @@
 #include <string>
 
 #include "shared/profile.h"
+#include "temp_device_root.h"
 
 namespace {
 
+// The device root of the whole run, removed when it ends.
 std::string MakeRoot() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "profile-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        abort();
-    }
-    setenv("HEADUNIT_ROOT", pattern.c_str(), 1);
-    return pattern;
+    static const testing_support::TempDeviceRoot root;
+    return root.Host();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "veltrix/fatal_exit.h"
 #include "veltrix/tag_extractor.h"
 #include "veltrix/veltrix_output.h"
+#include "temp_device_root.h"
 
 namespace {
 
@@ -20,15 +21,12 @@ struct RunEnded {
 
 [[noreturn]] void EndRun(int code) { throw RunEnded{code}; }
 
+// The device root of the whole run, removed when it ends.
 std::string MakeRoot() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "veltrix-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        abort();
-    }
-    std::filesystem::create_directories(pattern + "/Temp");
-    std::filesystem::create_directories(pattern + "/Windows");
-    setenv("HEADUNIT_ROOT", pattern.c_str(), 1);
-    return pattern;
+    static const testing_support::TempDeviceRoot root;
+    root.MakeDir("\\Temp");
+    root.MakeDir("\\Windows");
+    return root.Host();
 }
 
 } // namespace

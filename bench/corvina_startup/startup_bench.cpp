@@ -30,6 +30,10 @@
 
 #include "headunit/control/control_client.h"
 #include "platform/display_socket.h"
+#include "scoped_env.h"
+#include "temp_device_root.h"
+#include "temp_runtime_folder.h"
+#include "wait_until.h"
 
 extern char** environ;
 
@@ -58,14 +62,7 @@ pid_t Start(std::vector<std::string> argv) {
 }
 
 bool Poll(const std::function<bool()>& condition, int patienceMs = 20000) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(patienceMs);
-    while (Clock::now() < deadline) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    return testing_support::WaitUntil(condition, patienceMs, 1);
 }
 
 // A program of the device, how to see that it is on the screen, and how it ends.
@@ -83,17 +80,13 @@ struct Case {
 class HeadUnit {
 public:
     bool Start(const std::string& headunit) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/hu-start-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            return false;
-        }
-        folder_ = pattern;
-        root_ = folder_ + "/root";
-        stdfs::create_directories(root_ + "/Windows");
-        disks_[1] = folder_ + "/empty-disk";
-        disks_[2] = folder_ + "/full-disk";
+        root_.emplace();
+        runtime_.emplace();
+        display_.emplace(platform::display::kDisplayVariable, runtime_->Socket());
+        const std::string& folder = runtime_->Host();
+        root_->MakeDir("\\Windows");
+        disks_[1] = folder + "/empty-disk";
+        disks_[2] = folder + "/full-disk";
         stdfs::create_directories(disks_[1]);
         stdfs::create_directories(disks_[2]);
         // Files of the three kinds and of none, all in the root that the three models scan.
@@ -103,15 +96,11 @@ public:
             std::snprintf(name, sizeof name, "/file%04d.%s", i, extensions[i % 5]);
             std::ofstream(disks_[2] + name) << "frames";
         }
-        setenv("HEADUNIT_ROOT", root_.c_str(), 1);
-        setenv("HEADUNIT_RUNTIME", folder_.c_str(), 1);
-        const std::string socket = folder_ + "/" + platform::display::kSocketName;
-        setenv(platform::display::kDisplayVariable, socket.c_str(), 1);
-        server_ = ::Start(
-            {headunit, "serve", "--headless", "--no-disk", "--root", root_, "--runtime", folder_});
+        server_ = ::Start({headunit, "serve", "--headless", "--no-disk", "--root", root_->Host(),
+                           "--runtime", folder});
         return Poll([&] {
             std::string error;
-            control_ = headunit::ControlClient::Connect(socket, error);
+            control_ = headunit::ControlClient::Connect(runtime_->Socket(), error);
             return control_.has_value();
         });
     }
@@ -122,11 +111,9 @@ public:
             kill(server_, SIGTERM);
             waitpid(server_, nullptr, 0);
         }
-        std::error_code error;
-        stdfs::remove_all(folder_, error);
     }
 
-    std::string Program(const char* file) const { return root_ + "/Programs/" + file; }
+    std::string Program(const char* file) const { return root_->Host() + "/Programs/" + file; }
 
     bool SetDisk(int disk) {
         if (disk == currentDisk_) {
@@ -208,8 +195,10 @@ public:
     }
 
 private:
-    std::string folder_;
-    std::string root_;
+    // Removed, and the variables put back, once the server has gone.
+    std::optional<testing_support::TempDeviceRoot> root_;
+    std::optional<testing_support::TempRuntimeFolder> runtime_;
+    std::optional<testing_support::ScopedEnv> display_;
     std::string disks_[3];
     int currentDisk_ = 0;
     pid_t server_ = 0;

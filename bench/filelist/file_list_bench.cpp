@@ -28,6 +28,8 @@
 #include "platform/clock.h"
 #include "platform/program.h"
 #include "platform/ui_test.h"
+#include "temp_device_root.h"
+#include "virtual_windows.h"
 
 namespace {
 
@@ -64,24 +66,17 @@ LRESULT CALLBACK PlayerProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 class Scene {
 public:
     Scene() {
-        std::string pattern = (stdfs::temp_directory_path() / "filelist-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::fprintf(stderr, "cannot make a device root\n");
-            std::exit(2);
-        }
-        host_ = pattern;
-        setenv("HEADUNIT_ROOT", host_.c_str(), 1);
-        stdfs::create_directories(host_ + "/Windows");
-        stdfs::create_directories(host_ + "/USBDisk/Album");
+        const std::string& host = root_.Host();
+        stdfs::create_directories(host + "/Windows");
+        stdfs::create_directories(host + "/USBDisk/Album");
         for (int i = 0; i < kSongs; ++i) {
             char name[64];
             std::snprintf(name, sizeof name, "/USBDisk/Album/%04d - Track.mp3", i);
-            std::FILE* file = std::fopen((host_ + name).c_str(), "wb");
+            std::FILE* file = std::fopen((host + name).c_str(), "wb");
             std::fputs("frames", file);
             std::fclose(file);
         }
 
-        platform::clock::UseVirtual();
         settings_.setting2 = 1; // no name scrolls: every tap and refresh does the same work
         ListRow::UseDeviceSettings(&settings_);
         WNDCLASSW windowClass{};
@@ -109,11 +104,7 @@ public:
 
     ~Scene() {
         list_.reset();
-        platform::ui::ResetWindows();
         ListRow::UseDeviceSettings(nullptr);
-        platform::clock::UseReal();
-        std::error_code ignored;
-        stdfs::remove_all(host_, ignored);
     }
 
     // A tap on the third file row, handled to its end.
@@ -143,10 +134,12 @@ public:
         UpdateWindow(list_->hwnd);
     }
 
-    const std::string& Host() const { return host_; }
+    const std::string& Host() const { return root_.Host(); }
 
 private:
-    std::string host_;
+    // Set up before the windows and put back after them.
+    testing_support::TempDeviceRoot root_;
+    testing_support::VirtualWindows windows_;
     DeviceSettings settings_;
     HWND main_ = nullptr;
     HWND player_ = nullptr;

@@ -34,7 +34,12 @@
 #include "flood_sink.h"
 #include "headunit/control/control_client.h"
 #include "platform/display_protocol.h"
+#include "platform/device_root.h"
 #include "platform/display_socket.h"
+#include "platform/runtime_dir.h"
+#include "platform/temporary_folder.h"
+#include "scoped_env.h"
+#include "wait_until.h"
 
 extern char** environ;
 
@@ -272,34 +277,26 @@ struct Run {
 };
 
 bool WaitForSinkWindow(headunit::ControlClient& control) {
-    for (int i = 0; i < 3000; ++i) {
-        if (auto rows = control.Windows()) {
-            for (const auto& row : *rows) {
-                if (row.className == u"FLOODSINK") {
-                    return true;
-                }
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return testing_support::WaitUntil([&] {
+        const auto rows = control.Windows();
+        return rows && std::any_of(rows->begin(), rows->end(),
+                                   [](const auto& row) { return row.className == u"FLOODSINK"; });
+    });
 }
 
 std::optional<Run> RunCase(const std::string& self, const std::string& mode,
                            const std::string& seconds) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/hu-flood-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
+    const auto temp = platform::TemporaryFolder::Make("hu-flood");
+    if (!temp) {
         return std::nullopt;
     }
-    const std::string folder = pattern;
+    const std::string& folder = temp->Path();
     const std::string root = folder + "/root";
     std::filesystem::create_directories(root);
     Run run;
     std::optional<Run> result;
     if (mode == "local") {
-        setenv(kDisplayVariable, "none", 1);
+        const testing_support::ScopedEnv display(kDisplayVariable, "none");
         pid_t flooder = Start({self, "local", seconds}, folder + "/flooder.out");
         waitpid(flooder, nullptr, 0);
         if (auto report = Parse(ReadText(folder + "/flooder.out"))) {
@@ -308,18 +305,18 @@ std::optional<Run> RunCase(const std::string& self, const std::string& mode,
         }
     } else {
         const std::string socket = folder + "/" + kSocketName;
-        setenv("HEADUNIT_ROOT", root.c_str(), 1);
-        setenv("HEADUNIT_RUNTIME", folder.c_str(), 1);
-        setenv(kDisplayVariable, socket.c_str(), 1);
+        const testing_support::ScopedEnv rootVariable(platform::kDeviceRootVariable, root);
+        const testing_support::ScopedEnv runtimeVariable(platform::kRuntimeVariable, folder);
+        const testing_support::ScopedEnv display(kDisplayVariable, socket);
         const pid_t server = Start({HEADUNIT_PROGRAM, "serve", "--headless", "--no-install",
                                     "--no-disk", "--root", root, "--runtime", folder},
                                    folder + "/server.out");
         std::optional<headunit::ControlClient> control;
-        for (int i = 0; i < 3000 && !control; ++i) {
+        testing_support::WaitUntil([&] {
             std::string error;
             control = headunit::ControlClient::Connect(socket, error);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+            return control.has_value();
+        });
         const pid_t sink = Start({self, "sink"}, folder + "/sink.out");
         if (control && WaitForSinkWindow(*control)) {
             run.idleKiB = PeakKiB(server);
@@ -346,8 +343,6 @@ std::optional<Run> RunCase(const std::string& self, const std::string& mode,
             }
         }
     }
-    std::error_code error;
-    std::filesystem::remove_all(folder, error);
     if (result) {
         result->rate = result->report.seconds > 0
                            ? double(result->report.handled) / result->report.seconds

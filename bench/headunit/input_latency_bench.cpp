@@ -29,6 +29,9 @@
 #include "headunit/server/display_server.h"
 #include "headunit/server/program_install.h"
 #include "platform/display_socket.h"
+#include "scoped_env.h"
+#include "temp_device_root.h"
+#include "temp_runtime_folder.h"
 #include "shared/headunit_interface.h"
 
 extern char** environ;
@@ -62,27 +65,13 @@ double Ms(Clock::duration d) {
 class HeadUnit {
 public:
     HeadUnit() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/hu-latency-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            return;
+        for (const char* sub : {"\\Windows", "\\Temp", "\\Programs"}) {
+            root_.MakeDir(sub);
         }
-        folder_ = pattern;
-        root_ = folder_ + "/root";
-        for (const char* sub : {"Windows", "Temp", "Programs"}) {
-            fs::create_directories(fs::path(root_) / sub);
-        }
-        setenv("HEADUNIT_ROOT", root_.c_str(), 1);
-        setenv("HEADUNIT_RUNTIME", folder_.c_str(), 1);
-        const std::string socket = folder_ + "/" + platform::display::kSocketName;
-        setenv(platform::display::kDisplayVariable, socket.c_str(), 1);
-        // A file plays far longer than the run: the player repaints its view twice a second and
-        // never steps on, which would move Corvina's selection.
-        setenv("HEADUNIT_PLAY_MS", "3600000", 1);
         headunit::InstallReport installed;
-        headunit::InstallPrograms(root_, installed);
-        server_ = std::make_unique<DisplayServer>(headunit::ServerOptions{socket, root_});
+        headunit::InstallPrograms(root_.Host(), installed);
+        server_ = std::make_unique<DisplayServer>(
+            headunit::ServerOptions{runtime_.Socket(), root_.Host()});
         std::string error;
         if (!server_->Listen(error)) {
             std::fprintf(stderr, "input_latency_bench: %s\n", error.c_str());
@@ -99,17 +88,17 @@ public:
         }
         // The server going ends the programs the started ones started.
         server_.reset();
-        std::error_code error;
-        fs::remove_all(folder_, error);
     }
 
     bool Ready() const { return server_ != nullptr; }
     DisplayServer& Server() { return *server_; }
     bool Installed(const std::string& name) const {
         std::error_code error;
-        return fs::is_regular_file(fs::path(root_) / "Programs" / name, error);
+        return fs::is_regular_file(fs::path(root_.Host()) / "Programs" / name, error);
     }
-    std::string ProgramPath(const std::string& name) const { return root_ + "/Programs/" + name; }
+    std::string ProgramPath(const std::string& name) const {
+        return root_.Host() + "/Programs/" + name;
+    }
 
     bool Start(std::vector<std::string> argv) {
         std::vector<char*> args;
@@ -202,8 +191,13 @@ public:
     }
 
 private:
-    std::string folder_;
-    std::string root_;
+    // Removed, and the variables put back, once the server and the programs have gone.
+    testing_support::TempDeviceRoot root_;
+    testing_support::TempRuntimeFolder runtime_;
+    testing_support::ScopedEnv display_{platform::display::kDisplayVariable, runtime_.Socket()};
+    // A file plays far longer than the run: the player repaints its view twice a second and never
+    // steps on, which would move Corvina's selection.
+    testing_support::ScopedEnv playMs_{"HEADUNIT_PLAY_MS", "3600000"};
     std::unique_ptr<DisplayServer> server_;
     std::vector<pid_t> started_;
 };

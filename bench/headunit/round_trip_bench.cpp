@@ -22,6 +22,10 @@
 
 #include "headunit/control/control_client.h"
 #include "platform/display_protocol.h"
+#include "scoped_env.h"
+#include "temp_device_root.h"
+#include "temp_runtime_folder.h"
+#include "wait_until.h"
 
 extern char** environ;
 
@@ -57,37 +61,26 @@ pid_t Start(std::vector<std::string> argv) {
 
 // A headless head unit with the echo window, in a fresh runtime folder and root.
 struct HeadUnit {
-    std::string folder;
+    // Removed, and the variables put back, once the programs have gone.
+    testing_support::TempDeviceRoot root;
+    testing_support::TempRuntimeFolder runtime;
+    testing_support::ScopedEnv display{kDisplayVariable, runtime.Socket()};
     pid_t server = 0;
     pid_t echo = 0;
     HWND window = nullptr;
 
     HeadUnit() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/hu-bench-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            return;
-        }
-        folder = pattern;
-        const std::string root = folder + "/root";
-        std::filesystem::create_directories(root);
-        setenv("HEADUNIT_ROOT", root.c_str(), 1);
-        setenv("HEADUNIT_RUNTIME", folder.c_str(), 1);
-        setenv(kDisplayVariable, (folder + "/" + kSocketName).c_str(), 1);
         server = Start({HEADUNIT_PROGRAM, "serve", "--headless", "--no-install", "--no-disk",
-                        "--root", root, "--runtime", folder});
-        for (int i = 0; i < 3000; ++i) {
+                        "--root", root.Host(), "--runtime", runtime.Host()});
+        testing_support::WaitUntil([&] {
             std::string error;
-            if (headunit::ControlClient::Connect(folder + "/" + kSocketName, error)) {
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+            return headunit::ControlClient::Connect(runtime.Socket(), error).has_value();
+        });
         echo = Start({ECHO_WINDOW_PROGRAM});
-        for (int i = 0; i < 3000 && window == nullptr; ++i) {
+        testing_support::WaitUntil([&] {
             window = FindWindowW(TEXT("ECHO"), nullptr);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+            return window != nullptr;
+        });
     }
 
     ~HeadUnit() {
@@ -97,8 +90,6 @@ struct HeadUnit {
                 waitpid(pid, nullptr, 0);
             }
         }
-        std::error_code error;
-        std::filesystem::remove_all(folder, error);
     }
 };
 

@@ -52,7 +52,7 @@ void CorvinaTest::StartCorvina(const std::string& playMs,
         root.WriteFile(path, bytes);
     }
     // Corvina and the stand-ins it starts inherit the server's environment.
-    setenv("HEADUNIT_PLAY_MS", playMs.c_str(), 1);
+    playMs_.emplace("HEADUNIT_PLAY_MS", playMs);
     ASSERT_TRUE(StartServer({"--launch", "\\Programs\\Corvina.exe"}))
         << ReadText(runtime + "/server.out");
     ASSERT_TRUE(root.Exists("\\Programs\\Corvina.exe")) << "Corvina is not built";
@@ -65,7 +65,7 @@ void CorvinaTest::StartCorvina(const std::string& playMs,
 
 void CorvinaTest::TearDown() {
     HeadUnitTest::TearDown();
-    unsetenv("HEADUNIT_PLAY_MS");
+    playMs_.reset();
 }
 
 void CorvinaTest::Tap(Point point) {

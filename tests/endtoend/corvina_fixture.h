@@ -72,6 +72,7 @@ protected:
                    platform::Pixel background);
 
 private:
+    std::optional<testing_support::ScopedEnv> playMs_;
     int runs_ = 0;
 };
 

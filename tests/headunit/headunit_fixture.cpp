@@ -82,7 +82,7 @@ void HeadUnitTest::SetUp() {
     // Every process of this test finds this head unit; the root comes from TempDeviceRoot.
     runtimeFolder_.emplace();
     runtime = runtimeFolder_->Host();
-    socket = runtime + "/" + platform::display::kSocketName;
+    socket = runtimeFolder_->Socket();
     display_.emplace(platform::display::kDisplayVariable, socket);
 }
 

@@ -54,7 +54,7 @@ protected:
 
     // Starts the server in a window on the display, with these extra arguments of serve.
     bool ServeInWindow(const std::string& display, const std::vector<std::string>& extra) {
-        setenv("DISPLAY", display.c_str(), 1);
+        xDisplay_.emplace("DISPLAY", display);
         std::vector<std::string> arguments{HEADUNIT_PROGRAM, "serve",     "--root",
                                            root.Host(),      "--runtime", runtime};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
@@ -113,6 +113,7 @@ protected:
     }
 
     std::optional<headunit_testing::Process> xvfb_;
+    std::optional<testing_support::ScopedEnv> xDisplay_;
 };
 
 TEST_F(WindowFrontEnd, TheWindowShowsTheComposedScreen) {
@@ -139,10 +140,11 @@ TEST_F(WindowFrontEnd, TheWindowShowsCorvinaAsTheServerComposesIt) {
     }
     ASSERT_TRUE(headunit::MakeDemoDisk(root.HostOf("\\USBDisk")));
     // The player's progress bar stays still: a file plays for an hour.
-    setenv("HEADUNIT_PLAY_MS", "3600000", 1);
-    ASSERT_TRUE(ServeInWindow(display, {"--launch", "\\Programs\\Corvina.exe"}))
-        << ReadText(runtime + "/server.out");
-    unsetenv("HEADUNIT_PLAY_MS");
+    {
+        testing_support::ScopedEnv playMs("HEADUNIT_PLAY_MS", "3600000");
+        ASSERT_TRUE(ServeInWindow(display, {"--launch", "\\Programs\\Corvina.exe"}))
+            << ReadText(runtime + "/server.out");
+    }
     ASSERT_TRUE(root.Exists("\\Programs\\Corvina.exe")) << "Corvina is not built";
     ASSERT_TRUE(WaitUntil([&] { return WindowOfClass(u"CORVINA").has_value(); }));
 

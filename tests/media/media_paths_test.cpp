@@ -4,6 +4,8 @@
 #include <string>
 
 #include "corvina/media/media_paths.h"
+#include "platform/program.h"
+#include "scoped_env.h"
 
 namespace {
 
@@ -100,17 +102,17 @@ TEST(MediaPaths, ModuleDirectory) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.module);
-        setenv("HEADUNIT_MODULE", c.module, 1);
+        testing_support::ScopedEnv module(platform::kModuleVariable, c.module);
         WCHAR buffer[MAX_PATH];
         EXPECT_EQ(ModuleDirectory(buffer), c.result);
         EXPECT_EQ(std::u16string(buffer), c.buffer);
     }
     // A name that does not fit the buffer would yield the folder of another file.
-    setenv("HEADUNIT_MODULE", ("\\" + std::string(300, 'p') + "\\Corvina.exe").c_str(), 1);
+    testing_support::ScopedEnv module(platform::kModuleVariable,
+                                      "\\" + std::string(300, 'p') + "\\Corvina.exe");
     WCHAR buffer[MAX_PATH];
     EXPECT_FALSE(ModuleDirectory(buffer));
     EXPECT_EQ(buffer[0], 0);
-    unsetenv("HEADUNIT_MODULE");
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/device_root.h"
+#include "scoped_env.h"
 #include "temp_device_root.h"
 
 namespace {
@@ -253,14 +255,9 @@ TEST(Files, NamesFoldersAndAttributes) {
 }
 
 TEST(Files, WithoutADeviceRootNothingResolves) {
-    const char* saved = getenv("HEADUNIT_ROOT");
-    std::string keep = saved ? saved : "";
-    unsetenv("HEADUNIT_ROOT");
+    testing_support::ScopedEnv noRoot(platform::kDeviceRootVariable);
     EXPECT_EQ(GetFileAttributesW(TEXT("\\Windows")), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
-    if (saved) {
-        setenv("HEADUNIT_ROOT", keep.c_str(), 1);
-    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/byte_order.h"
 #include "platform/program.h"
 #include "platform/resources.h"
+#include "scoped_env.h"
 #include "temp_device_root.h"
 
 namespace {
@@ -133,7 +134,7 @@ TEST(CorvinaResources, HalvaneLoadsFromTheProgramFolder) {
     std::ifstream in(CORVINA_HALVANE_DLL, std::ios::binary);
     root.WriteFile("\\Programs\\Halvane.DLL",
                    std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
-    setenv(platform::kModuleVariable, "\\Programs\\Corvina.exe", 1);
+    testing_support::ScopedEnv module(platform::kModuleVariable, "\\Programs\\Corvina.exe");
 
     HMODULE skin = LoadLibraryW(TEXT("Halvane.DLL"));
     ASSERT_NE(skin, nullptr);
@@ -143,7 +144,6 @@ TEST(CorvinaResources, HalvaneLoadsFromTheProgramFolder) {
     }
     EXPECT_EQ(FindResourceW(skin, MAKEINTRESOURCEW(147), RT_BITMAP), nullptr);
     EXPECT_TRUE(FreeLibrary(skin));
-    unsetenv(platform::kModuleVariable);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/program.h"
 #include "platform/resources.h"
+#include "scoped_env.h"
 #include "temp_device_root.h"
 
 namespace {
@@ -31,12 +32,9 @@ int BitmapWidth(HMODULE module, WORD id) {
 
 class ResourceLibrary : public testing::Test {
 protected:
-    void SetUp() override {
-        setenv(platform::kModuleVariable, "\\Programs\\Corvina.exe", 1);
-        root_.WriteFile("\\Programs\\TestSkin.DLL", LibraryBytes());
-    }
-    void TearDown() override { unsetenv(platform::kModuleVariable); }
+    void SetUp() override { root_.WriteFile("\\Programs\\TestSkin.DLL", LibraryBytes()); }
 
+    testing_support::ScopedEnv module_{platform::kModuleVariable, "\\Programs\\Corvina.exe"};
     testing_support::TempDeviceRoot root_;
 };
 

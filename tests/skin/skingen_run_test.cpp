@@ -10,32 +10,18 @@
 #include <filesystem>
 #include <string>
 
+#include "temp_folder.h"
+
 namespace skin {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "skingen-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
+// A fresh folder for one run, removed afterwards.
+struct TempFolder {
+    platform::TemporaryFolder folder = testing_support::MakeTempFolder("skingen-test");
 
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
+    fs::path path() const { return folder.Path(); }
 };
 
 int run_skingen(const std::string& arguments, const fs::path& error_log)

@@ -15,6 +15,8 @@ public:
     TempRuntimeFolder();
 
     const std::string& Host() const { return folder_.Path(); }
+    // Where the display server of this runtime folder listens.
+    std::string Socket() const;
 
 private:
     platform::TemporaryFolder folder_;
