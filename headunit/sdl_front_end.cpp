@@ -85,7 +85,7 @@ void SdlFrontEnd::Update(DisplayServer& server) {
     for (int i = 0; i < kEventsPerTurn && SDL_PollEvent(&event) != 0; ++i) {
         HandleEvent(event, server);
     }
-    Region changed = server.Compose();
+    Region changed = server.TakeChanged();
     if (fullRedraw_) {
         fullRedraw_ = false;
         changed = Region(Rect{0, 0, server.Screen().Width(), server.Screen().Height()});

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include <windows.h>
 
@@ -36,6 +37,8 @@ constexpr size_t kMaxWindowsPerClient = 1024;
 constexpr auto kGreetingPatience = std::chrono::seconds(2);
 // How long a dropped client's last frame (why) may wait for room in its socket.
 constexpr auto kFarewellPatience = std::chrono::seconds(2);
+// Beyond this many rectangles the changes not yet shown are kept as their bounds.
+constexpr size_t kMaxNotShownRects = 256;
 
 bool WithTag(uint64_t hwnd, uint32_t tag) { return uint32_t(hwnd >> 32) == tag; }
 
@@ -631,6 +634,19 @@ void DisplayServer::Sweep() {
         }
     }
     std::erase_if(clients_, [&](const auto& entry) { return entry.second->Finished(now); });
+}
+
+void DisplayServer::Compose() {
+    notShown_ = notShown_.Union(windows_.Compose());
+    // A headless server is never asked for its changes: their bounds keep the note small.
+    if (notShown_.Rects().size() > kMaxNotShownRects) {
+        notShown_ = Region(notShown_.Bounds());
+    }
+}
+
+Region DisplayServer::TakeChanged() {
+    Compose();
+    return std::exchange(notShown_, Region{});
 }
 
 } // namespace headunit

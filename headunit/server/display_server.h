@@ -65,7 +65,11 @@ public:
     UsbResult InsertUsb(const std::string& sourceDir);
     UsbResult RemoveUsb();
 
-    Region Compose() { return windows_.Compose(); }
+    // Composes what is damaged. What changed stays noted for the window front end until it
+    // takes it, so that a screenshot composed in between hides no change from the window.
+    void Compose();
+    // Composes, and hands over every area that changed since the last call.
+    Region TakeChanged();
     const platform::Surface& Screen() const { return windows_.Screen(); }
     const WindowStack& Windows() const { return windows_; }
 
@@ -164,6 +168,7 @@ private:
     uint32_t nextTag_ = 2;
 
     WindowStack windows_;
+    Region notShown_; // composed changes the window front end has not yet taken
     platform::MessageRegistry registered_;
     McuService mcu_;
     UsbDisk usb_;
