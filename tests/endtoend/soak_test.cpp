@@ -31,6 +31,7 @@ using headunit_testing::WaitUntil;
 constexpr int kDefaultEvents = 300;
 // How soon Corvina must answer a tap after the soak.
 constexpr int kAnswerMs = 1000;
+constexpr int kTapAttempts = 3;
 
 uint64_t SeedFromEnvironment() {
     if (const char* text = std::getenv("SOAK_SEED"); text != nullptr && *text != 0) {
@@ -196,26 +197,43 @@ protected:
         }
     }
 
-    // Corvina answers a tap within a second: the video button shows its press.
+    // Corvina answers a tap within a second: the button shows its press. A tap that lands
+    // where Corvina is covered or deaf by design goes unheard: the auxiliary input's program that
+    // a request from a busy period starts only after it (above Corvina, though it was just
+    // closed), or the buttons disabled while a disk that just came back is probed. So a tap
+    // without an answer is tried again from the front, once the screen has settled, on the other
+    // button (a late answer may have selected the first); a hung Corvina answers none of them.
     void ExpectAnAnswerToATap() {
-        BringCorvinaToTheFront();
-        ASSERT_TRUE(CorvinaCaughtUp());
-        const auto settled = Settled();
-        ASSERT_TRUE(settled);
-        ASSERT_TRUE(CorvinaCaughtUp());
-        const auto start = std::chrono::steady_clock::now();
-        Tap(kVideoButton);
-        EXPECT_TRUE(WaitUntil(
-            [&] {
-                const auto shown = Control().Screenshot();
-                return shown && Differing(*settled, *shown, 67, 95, 143, 175) > 100;
-            },
-            kAnswerMs))
-            << "no answer to a tap within " << kAnswerMs << " ms";
-        const auto answered = std::chrono::steady_clock::now() - start;
-        std::printf("soak: Corvina answered a tap after %lld ms\n",
-                    static_cast<long long>(
-                        std::chrono::duration_cast<std::chrono::milliseconds>(answered).count()));
+        for (int attempt = 1; attempt <= kTapAttempts; ++attempt) {
+            const Point button = attempt % 2 == 1 ? kVideoButton : kPhotoButton;
+            BringCorvinaToTheFront();
+            ASSERT_TRUE(CorvinaCaughtUp());
+            const auto settled = Settled();
+            ASSERT_TRUE(settled);
+            ASSERT_TRUE(CorvinaCaughtUp());
+            if (const auto rows = Control().Windows(); rows && !rows->empty()) {
+                std::printf("soak: tap %d on top of the screen: %s\n", attempt,
+                            platform::Utf16ToUtf8(rows->front().className).c_str());
+            }
+            const auto start = std::chrono::steady_clock::now();
+            Tap(button);
+            const bool answered = WaitUntil(
+                [&] {
+                    const auto shown = Control().Screenshot();
+                    return shown && Differing(*settled, *shown, button.x - 38, button.y - 40,
+                                              button.x + 38, button.y + 40) > 100;
+                },
+                kAnswerMs);
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - start);
+            std::printf("soak: tap %d %s after %lld ms\n", attempt,
+                        answered ? "answered" : "not answered", static_cast<long long>(took.count()));
+            if (answered) {
+                return;
+            }
+        }
+        ADD_FAILURE() << "no answer within " << kAnswerMs << " ms to any of " << kTapAttempts
+                      << " taps";
     }
 
     // Nothing outside \USBDisk, \Windows, \Temp and \Programs touched; the user's file kept.
