@@ -180,10 +180,11 @@ TEST_F(LaunchingTest, ChoosingAudioAgainBeforeItsPlayerShowsStartsNoSecondPlayer
     AwaitPrograms();
     EXPECT_EQ(Starts(), std::vector<std::string>{"Lumbra.exe small"});
 
-    // Once it is gone, audio starts it again.
+    // Once it is gone, and the moment is long past, the worker that waited for it starts it
+    // again. (A further choice of audio here would race that worker's next look: the worker may
+    // start the player before the choice ends it, and the new one would then wait for a window
+    // that this test's programs never show.)
     DestroyWindow(player);
-    Key(KEY_AUDIO);
-    Pump(0);
     ASSERT_TRUE(AwaitWorker());
     AwaitPrograms();
     EXPECT_EQ(Starts(), (std::vector<std::string>{"Lumbra.exe small", "Lumbra.exe small"}));
