@@ -7,7 +7,7 @@ build_packages=(
     cmake ninja-build g++ pkg-config git
     libgtest-dev libgmock-dev libbenchmark-dev
     libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev libjpeg-dev libcairo2-dev libsdl2-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format clang-tidy
     xvfb xauth libx11-dev
     valgrind
 )

@@ -23,10 +23,8 @@ BOOL Utf8ToUtf16(const BYTE* bytes, DWORD count, WCHAR* out) {
         const BYTE lead = bytes[i];
         DWORD needed = 1;
         DWORD codePoint = lead;
-        if (lead >= 0x80 && lead <= 0xBF) {
-            out[0] = 0;
-            return FALSE;
-        } else if (lead > 0xF7) {
+        // A continuation byte cannot lead a sequence, and none starts above F7.
+        if ((lead >= 0x80 && lead <= 0xBF) || lead > 0xF7) {
             out[0] = 0;
             return FALSE;
         } else if (lead >= 0xF0) {

@@ -186,8 +186,9 @@ public:
             wait4(pid, nullptr, 0, &usage);
         }
         Poll([&] { return Gone(c.className); }, 5000);
-        const double cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+        const double cpu =
+            static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
         if (!shown) {
             return std::nullopt;
         }

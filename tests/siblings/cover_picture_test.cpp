@@ -1,6 +1,7 @@
 // Decoding and scaling the cover picture that Veltrix leaves for the audio player.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <fstream>
 #include <iterator>
 
@@ -35,8 +36,8 @@ TEST(CoverPicture, DecodesJpegAndPngAndRefusesDamagedBytes) {
         std::vector<uint8_t> bytes;
     };
     const Case refused[] = {
-        {"jpeg cut short", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + jpeg.size() / 3)},
-        {"png cut short", std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2)},
+        {"jpeg cut short", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() / 3))},
+        {"png cut short", std::vector<uint8_t>(png.begin(), png.begin() + std::ptrdiff_t(png.size() / 2))},
         {"jpeg signature alone", {0xFF, 0xD8, 0xFF}},
         {"neither", {'G', 'I', 'F', '8', '9', 'a', 0, 0}},
         {"nothing", {}},

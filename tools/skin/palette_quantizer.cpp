@@ -137,7 +137,7 @@ constexpr double dither_amplitude = 5.0;
 
 Rgb dithered(Rgb c, int x, int y)
 {
-    const double offset = (bayer[static_cast<std::size_t>((y & 3) * 4 + (x & 3))] - 7.5) / 16.0 * dither_amplitude;
+    const double offset = (bayer[static_cast<std::size_t>(y & 3) * 4 + static_cast<std::size_t>(x & 3)] - 7.5) / 16.0 * dither_amplitude;
     auto shift = [&](std::uint8_t v) { return static_cast<std::uint8_t>(std::clamp(v + offset + 0.5, 0.0, 255.0)); };
     return {shift(c.r), shift(c.g), shift(c.b)};
 }

@@ -29,7 +29,9 @@ void blit(cairo_t* cr, const LoadedSkin& skin, std::string_view library, int id,
 constexpr int ui_font_height = 24;
 
 double centred_baseline(const CellFont& font, int top, int bottom) {
-    return top + (bottom - top - ui_font_height) / 2 + font.ascent;
+    // The platform centres in whole pixels: the division is an integer one on purpose.
+    const int above = (bottom - top - ui_font_height) / 2;
+    return top + above + font.ascent;
 }
 
 void status_text(cairo_t* cr, std::string_view text)

@@ -223,7 +223,8 @@ FrameReader& FrameReader::I64(int64_t& out) {
 
 FrameReader& FrameReader::Bytes(std::vector<uint8_t>& out, size_t maxBytes) {
     const uint32_t count = Count(1, maxBytes);
-    out.assign(body_.begin() + position_, body_.begin() + position_ + count);
+    const auto text = body_.subspan(position_, count);
+    out.assign(text.begin(), text.end());
     position_ += count;
     return *this;
 }
@@ -249,7 +250,8 @@ FrameReader& FrameReader::OptionalText(std::optional<std::u16string>& out) {
 
 FrameReader& FrameReader::Utf8(std::string& out, size_t maxBytes) {
     const uint32_t count = Count(1, maxBytes);
-    out.assign(body_.begin() + position_, body_.begin() + position_ + count);
+    const auto text = body_.subspan(position_, count);
+    out.assign(text.begin(), text.end());
     position_ += count;
     return *this;
 }

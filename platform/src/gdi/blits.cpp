@@ -39,9 +39,10 @@ void CopyArea(Surface& dest, const Region& area, const Surface& source, int shif
     }
     for (const Rect& r : area.Rects()) {
         const size_t width = size_t(r.Width());
+        const int sourceLeft = r.left + shiftX; // the area lies within the source
         for (int y = r.top; y < r.bottom; ++y) {
             Pixel* out = &dest.Row(y)[size_t(r.left)];
-            const Pixel* in = &from->Row(y + shiftY)[size_t(r.left + shiftX)];
+            const Pixel* in = &from->Row(y + shiftY)[size_t(sourceLeft)];
             if (!key) {
                 std::memcpy(out, in, width * sizeof(Pixel));
                 continue;
