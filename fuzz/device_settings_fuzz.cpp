@@ -17,7 +17,9 @@ std::string MakeRoot() {
     return root.Host();
 }
 
-bool IsByte(int value) { return value >= 0 && value <= 255; }
+bool IsByte(int value) {
+    return value >= 0 && value <= 255;
+}
 
 } // namespace
 

@@ -9,8 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A copy of exactly the input's size, so that any read past it is caught.
     std::vector<uint8_t> bytes(data, data + size);
-    HRGN region = ExtCreateRegion(nullptr, DWORD(size),
-                                  reinterpret_cast<const RGNDATA*>(bytes.data()));
+    HRGN region =
+        ExtCreateRegion(nullptr, DWORD(size), reinterpret_cast<const RGNDATA*>(bytes.data()));
     if (region == nullptr) {
         return 0;
     }
@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         abort();
     }
     if (kind != NULLREGION) {
-        if (!PtInRegion(region, box.left, box.top) && !PtInRegion(region, box.right - 1, box.bottom - 1) &&
-            kind == SIMPLEREGION) {
+        if (!PtInRegion(region, box.left, box.top) &&
+            !PtInRegion(region, box.right - 1, box.bottom - 1) && kind == SIMPLEREGION) {
             abort(); // a single rectangle holds its corners
         }
         if (PtInRegion(region, box.right, box.top) || PtInRegion(region, box.left, box.bottom)) {

@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const auto& entry : *entries) {
         if (entry.data.size() > size ||
-            (!entry.data.empty() && (entry.data.data() < data ||
-                                     entry.data.data() + entry.data.size() > data + size))) {
+            (!entry.data.empty() &&
+             (entry.data.data() < data || entry.data.data() + entry.data.size() > data + size))) {
             abort();
         }
         if (!entry.type.Matches(entry.type) || !entry.name.Matches(entry.name)) {

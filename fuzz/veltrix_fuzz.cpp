@@ -19,7 +19,9 @@ struct RunEnded {
     int code;
 };
 
-[[noreturn]] void EndRun(int code) { throw RunEnded{code}; }
+[[noreturn]] void EndRun(int code) {
+    throw RunEnded{code};
+}
 
 // The device root of the whole run, removed when it ends.
 std::string MakeRoot() {

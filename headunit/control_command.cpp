@@ -283,7 +283,7 @@ std::optional<Command> Check(const Arguments& a, std::string& problem) {
 }
 
 int PenCommand(ControlClient& client, const Command& c) {
-    const PenAction action = c.name == "tap" ? PenAction::Tap
+    const PenAction action = c.name == "tap"     ? PenAction::Tap
                              : c.name == "press" ? PenAction::Down
                                                  : PenAction::Up;
     auto hit = client.Pen(int(c.x), int(c.y), action);
@@ -319,7 +319,8 @@ int ScreenshotCommand(ControlClient& client, const Command& c) {
         std::fprintf(stderr, "headunit: cannot write %s\n", c.text.c_str());
         return kRefused;
     }
-    std::printf("wrote the %d x %d screen to %s\n", screen->Width(), screen->Height(), c.text.c_str());
+    std::printf("wrote the %d x %d screen to %s\n", screen->Width(), screen->Height(),
+                c.text.c_str());
     return kDone;
 }
 
@@ -334,13 +335,13 @@ int WindowsCommand(ControlClient& client) {
     for (const WindowRow& row : *rows) {
         const std::string title = "\"" + platform::Utf16ToUtf8(row.title) + "\"";
         const std::string owner = std::to_string(row.pid) + "/" + std::to_string(row.tag);
-        const std::string rect = std::to_string(row.rect.left) + "," + std::to_string(row.rect.top) +
-                                 " " + std::to_string(row.rect.Width()) + "x" +
-                                 std::to_string(row.rect.Height());
+        const std::string rect =
+            std::to_string(row.rect.left) + "," + std::to_string(row.rect.top) + " " +
+            std::to_string(row.rect.Width()) + "x" + std::to_string(row.rect.Height());
         std::printf("%-3d 0x%016" PRIx64 " %-12s %-24s %-14s %-20s %-7s %s%s\n", z++, row.hwnd,
                     platform::Utf16ToUtf8(row.className).c_str(), title.c_str(), owner.c_str(),
-                    rect.c_str(), row.visible ? "shown" : "hidden", row.topmost ? "topmost" : "normal",
-                    row.shaped ? " shaped" : "");
+                    rect.c_str(), row.visible ? "shown" : "hidden",
+                    row.topmost ? "topmost" : "normal", row.shaped ? " shaped" : "");
     }
     return kDone;
 }
@@ -355,7 +356,9 @@ int RunControl(const std::vector<std::string>& arguments) {
     }
     const auto socket = platform::display::DisplaySocketPath();
     if (!socket) {
-        std::fprintf(stderr, "headunit: no runtime folder to find the head unit in (set HEADUNIT_RUNTIME)\n");
+        std::fprintf(
+            stderr,
+            "headunit: no runtime folder to find the head unit in (set HEADUNIT_RUNTIME)\n");
         return kNoServer;
     }
     std::string error;

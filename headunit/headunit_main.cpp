@@ -93,7 +93,8 @@ Exit codes: 0 done, 1 refused by the head unit, 2 wrong arguments, 3 no head uni
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "help") {
+    if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h" ||
+        arguments[0] == "help") {
         PrintHelp();
         return arguments.empty() ? 2 : 0;
     }

@@ -22,7 +22,9 @@ const KeyBinding kBindings[] = {
 
 } // namespace
 
-std::span<const KeyBinding> KeyBindings() { return kBindings; }
+std::span<const KeyBinding> KeyBindings() {
+    return kBindings;
+}
 
 std::optional<uint8_t> KeyCodeForKey(SDL_Keycode key) {
     switch (key) {

@@ -11,8 +11,8 @@
 namespace headunit {
 
 struct KeyBinding {
-    const char* key;     // as the help text shows it
-    uint8_t code;        // the head unit's key code
+    const char* key; // as the help text shows it
+    uint8_t code;    // the head unit's key code
     const char* meaning;
 };
 

@@ -133,8 +133,9 @@ void ReapEnded(std::vector<Launched>& launched) {
 std::optional<Launched> Launch(const std::string& line) {
     const size_t space = line.find(' ');
     std::u16string program = platform::Utf8ToUtf16(line.substr(0, space));
-    std::u16string commandLine =
-        space == std::string::npos ? std::u16string() : platform::Utf8ToUtf16(line.substr(space + 1));
+    std::u16string commandLine = space == std::string::npos
+                                     ? std::u16string()
+                                     : platform::Utf8ToUtf16(line.substr(space + 1));
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, nullptr, &info)) {

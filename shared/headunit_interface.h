@@ -27,7 +27,7 @@ inline constexpr const WCHAR* PROGRAM_TAG_EXTRACTOR = TEXT("\\Veltrix.exe");
 
 // Command lines that Corvina gives the programs it starts.
 inline constexpr const WCHAR* CMDLINE_AUDIO_PLAYER = TEXT("small");
-inline constexpr const WCHAR* CMDLINE_VIEWER_FORMAT = TEXT("%d");          // video player, photo viewer
+inline constexpr const WCHAR* CMDLINE_VIEWER_FORMAT = TEXT("%d"); // video player, photo viewer
 inline constexpr const WCHAR* CMDLINE_SETTINGS_DISK_FORMAT = TEXT("Y %d"); // settings, with a disk
 inline constexpr const WCHAR* CMDLINE_SETTINGS_NO_DISK_FORMAT = TEXT("N %d");
 inline constexpr const WCHAR* CMDLINE_AUX_DISK = TEXT("Y");
@@ -75,10 +75,10 @@ inline constexpr const WCHAR* REGISTERED_CANNOT_PLAY = TEXT("HEADUNIT_CANNOT_PLA
 
 // wParam of the play-file message: how the hand-off came about.
 enum HandOffMode {
-    HANDOFF_TAP = 0,            // a tap on a file row, or the dwell timer
-    HANDOFF_RESTORE_FULL = 1,   // restore of the last file, "MiniMode" 0
-    HANDOFF_ENTER = 2,          // enter key, long press, next folder
-    HANDOFF_RESTORE_SMALL = 3,  // restore of the last file, any other "MiniMode"
+    HANDOFF_TAP = 0,           // a tap on a file row, or the dwell timer
+    HANDOFF_RESTORE_FULL = 1,  // restore of the last file, "MiniMode" 0
+    HANDOFF_ENTER = 2,         // enter key, long press, next folder
+    HANDOFF_RESTORE_SMALL = 3, // restore of the last file, any other "MiniMode"
 };
 
 // One path in a fixed 520-byte record: UTF-16LE units, at most 259, zero-filled.

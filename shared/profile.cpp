@@ -20,10 +20,10 @@ enum ScanState {
 };
 
 enum ScanOutcome {
-    SCAN_END,           // the text ended without finding the key
-    SCAN_VALUE,         // the key's value runs from valueStart to the line feed at valueEnd
-    SCAN_VALUE_AT_END,  // the key's value runs from valueStart to the end of the text, no line feed
-    SCAN_NEXT_SECTION,  // the sought section ends at the '[' at position nextSection
+    SCAN_END,          // the text ended without finding the key
+    SCAN_VALUE,        // the key's value runs from valueStart to the line feed at valueEnd
+    SCAN_VALUE_AT_END, // the key's value runs from valueStart to the end of the text, no line feed
+    SCAN_NEXT_SECTION, // the sought section ends at the '[' at position nextSection
 };
 
 struct ProfileScan {
@@ -49,7 +49,8 @@ BOOL RangeEquals(const WCHAR* text, size_t start, size_t end, LPCWSTR name) {
 
 // The one state machine of reading and writing. Names and values are ranges of the text, so no
 // collected name can overrun anything, however long it is.
-void ScanProfile(const WCHAR* text, size_t length, LPCWSTR section, LPCWSTR key, ProfileScan* scan) {
+void ScanProfile(const WCHAR* text, size_t length, LPCWSTR section, LPCWSTR key,
+                 ProfileScan* scan) {
     ScanState state = STATE_OUTSIDE;
     size_t nameStart = 0;
     scan->outcome = SCAN_END;
@@ -181,7 +182,9 @@ void Append(TextBuilder* builder, const WCHAR* text, size_t length) {
     builder->length += length;
 }
 
-void AppendString(TextBuilder* builder, LPCWSTR text) { Append(builder, text, wcslen(text)); }
+void AppendString(TextBuilder* builder, LPCWSTR text) {
+    Append(builder, text, wcslen(text));
+}
 
 void AppendKeyLine(TextBuilder* builder, LPCWSTR key, LPCWSTR value) {
     AppendString(builder, key);
@@ -217,7 +220,8 @@ BOOL LoadWholeFile(LPCWSTR path, DWORD shareMode, WCHAR** units, size_t* count) 
     BYTE* bytes = (BYTE*)malloc(size + 1);
     WCHAR* text = (WCHAR*)malloc((size / 2 + 1) * sizeof(WCHAR));
     DWORD read = 0;
-    const BOOL ok = bytes != NULL && text != NULL && ReadFile(file, bytes, size, &read, NULL) && read == size;
+    const BOOL ok =
+        bytes != NULL && text != NULL && ReadFile(file, bytes, size, &read, NULL) && read == size;
     CloseHandle(file);
     if (!ok) {
         free(bytes);
@@ -239,7 +243,8 @@ void WriteWholeFile(LPCWSTR path, const WCHAR* units, size_t count) {
         bytes[2 * i] = (BYTE)(units[i] & 0xFF);
         bytes[2 * i + 1] = (BYTE)(units[i] >> 8);
     }
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE file =
+        CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     if (file != INVALID_HANDLE_VALUE) {
         DWORD written = 0;
         WriteFile(file, bytes, (DWORD)(count * 2), &written, NULL);
@@ -250,9 +255,10 @@ void WriteWholeFile(LPCWSTR path, const WCHAR* units, size_t count) {
 
 } // namespace
 
-int ReadProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR out, DWORD capacity,
-                      LPCWSTR path) {
-    const size_t outUnits = (capacity != 0 && capacity < PROFILE_VALUE_UNITS) ? capacity : PROFILE_VALUE_UNITS;
+int ReadProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR out,
+                      DWORD capacity, LPCWSTR path) {
+    const size_t outUnits =
+        (capacity != 0 && capacity < PROFILE_VALUE_UNITS) ? capacity : PROFILE_VALUE_UNITS;
     const WCHAR* fallback = defaultValue != NULL ? defaultValue : TEXT("");
     if (section == NULL || key == NULL || path == NULL) {
         return CopyBounded(out, outUnits, fallback, wcslen(fallback));

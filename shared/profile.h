@@ -14,8 +14,8 @@
 // so they may have any length; a value too long for the buffer (PROFILE_VALUE_UNITS units or more)
 // is treated as not found, never cut, since a cut path would name another file. A default too long
 // for the buffer is cut.
-int ReadProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR out, DWORD capacity,
-                      LPCWSTR path);
+int ReadProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR out,
+                      DWORD capacity, LPCWSTR path);
 
 // Makes the file hold key=value in section, creating the file, the section or the key as needed
 // and keeping the rest of the file as it was. Always returns 1. A file that exists but cannot be

@@ -33,11 +33,11 @@ enum UuidForm {
 struct AtomRecord {
     short number;
     DWORD start;
-    DWORD length;          // 1 for a level-1 mdat with a 64-bit size
-    DWORD longLengthHigh;  // the 64-bit size of such an mdat
+    DWORD length;         // 1 for a level-1 mdat with a 64-bit size
+    DWORD longLengthHigh; // the 64-bit size of such an mdat
     DWORD longLengthLow;
     BYTE name[ATOM_NAME_BYTES]; // four name bytes, or the 16 bytes of a long-form uuid
-    char* itemName;        // a free-form item's name text (on its "name" record), or NULL
+    char* itemName;             // a free-form item's name text (on its "name" record), or NULL
     BYTE containerKind;
     BYTE boxKind;
     DWORD typeCode;

@@ -16,7 +16,9 @@ static int fileKind = FILE_KIND_NONE;
 static FILE* scanFile = NULL;
 static DWORD fileSize = 0;
 
-int FileKind() { return fileKind; }
+int FileKind() {
+    return fileKind;
+}
 
 void ResetAtomScan() {
     if (scanFile != NULL) {
@@ -37,7 +39,9 @@ static void FinishScan() {
     scannedOnce = TRUE;
 }
 
-static DWORD FourCC(const char* text) { return ReadU32BE((const BYTE*)text); }
+static DWORD FourCC(const char* text) {
+    return ReadU32BE((const BYTE*)text);
+}
 
 static int FileKindOfBrand(const BYTE* brandBytes) {
     static const char* const MPEG4_BRANDS[] = {"M4A ", "M4B ", "M4P ", "M4V ", "avc1",
@@ -79,7 +83,8 @@ static void CheckBrand(const BYTE* brandBytes) {
     } else {
         char brand[12];
         NameToUtf8(brandBytes, 4, brand);
-        fprintf(VeltrixStdout(), "Zeltorn error: unsupported MPEG-4 file brand found '%s'\n", brand);
+        fprintf(VeltrixStdout(), "Zeltorn error: unsupported MPEG-4 file brand found '%s'\n",
+                brand);
     }
     FinishScan();
     FatalExit(EXIT_REFUSED);

@@ -2,4 +2,6 @@
 
 CapturedTagTexts CapturedTags;
 
-void ResetCapturedTags() { memset(&CapturedTags, 0, sizeof CapturedTags); }
+void ResetCapturedTags() {
+    memset(&CapturedTags, 0, sizeof CapturedTags);
+}

@@ -4,7 +4,9 @@
 
 static FatalExitHandler fatalExitHandler = NULL;
 
-void SetFatalExitHandler(FatalExitHandler handler) { fatalExitHandler = handler; }
+void SetFatalExitHandler(FatalExitHandler handler) {
+    fatalExitHandler = handler;
+}
 
 void FatalExit(int code) {
     fflush(VeltrixStdout());

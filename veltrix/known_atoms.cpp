@@ -220,7 +220,9 @@ const KnownAtom knownAtoms[KNOWN_ATOM_ROWS] = {
 #define ROW_ILST_ITEM (KNOWN_ATOM_ROWS - 2)
 #define ROW_DATA (KNOWN_ATOM_ROWS - 1)
 
-static BOOL NameIs(const BYTE* name, const char* text) { return memcmp(name, text, 4) == 0; }
+static BOOL NameIs(const BYTE* name, const char* text) {
+    return memcmp(name, text, 4) == 0;
+}
 
 static BOOL LastAtomPathStartsWith(const char* prefix) {
     if (atomCount == 0) {

@@ -15,7 +15,9 @@
 #define TEXT_READ_BYTES 1024
 #define COPY_CHUNK_BYTES 4096
 
-static BOOL NameIs(const BYTE* name, const char* text) { return memcmp(name, text, 4) == 0; }
+static BOOL NameIs(const BYTE* name, const char* text) {
+    return memcmp(name, text, 4) == 0;
+}
 
 // The target is chosen by the item's name alone: the position of a value in the atom list says
 // nothing about which item it belongs to. The first byte must be 0xA9 (the copyright sign of

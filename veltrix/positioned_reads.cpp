@@ -19,7 +19,9 @@ void CloseInput() {
     inputOpen = FALSE;
 }
 
-BOOL InputIsOpen() { return inputOpen; }
+BOOL InputIsOpen() {
+    return inputOpen;
+}
 
 DWORD ReadStreamAt(FILE* stream, void* buffer, DWORD offset, DWORD count) {
     DWORD got = 0;
@@ -52,7 +54,9 @@ DWORD ReadU32At(DWORD offset) {
     return ReadU32BE(bytes);
 }
 
-WORD ReadU16BE(const BYTE* bytes) { return (WORD)((bytes[0] << 8) | bytes[1]); }
+WORD ReadU16BE(const BYTE* bytes) {
+    return (WORD)((bytes[0] << 8) | bytes[1]);
+}
 
 DWORD ReadU32BE(const BYTE* bytes) {
     return ((DWORD)bytes[0] << 24) | ((DWORD)bytes[1] << 16) | ((DWORD)bytes[2] << 8) | bytes[3];

@@ -48,7 +48,9 @@ void PrintUtf8Text(const BYTE* bytes, DWORD n) {
     }
 }
 
-static BOOL HasMark(const BYTE* bytes, DWORD n) { return n >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF; }
+static BOOL HasMark(const BYTE* bytes, DWORD n) {
+    return n >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF;
+}
 
 static void PrintUtf16AfterMark(const BYTE* bytes, DWORD n) {
     const DWORD units = Utf16Length(bytes + 2, n - 2);

@@ -44,7 +44,9 @@ int FindAtom(const char* path, BYTE boxKind) {
     return found;
 }
 
-static DWORD Remaining(DWORD n, DWORD offset) { return n > offset ? n - offset : 0; }
+static DWORD Remaining(DWORD n, DWORD offset) {
+    return n > offset ? n - offset : 0;
+}
 
 // Offsets are clamped into the buffer; past the atom's bytes everything reads as zero.
 static const BYTE* At(DWORD offset) {
@@ -85,10 +87,14 @@ static DWORD PrintTerminatedText(DWORD offset, DWORD n) {
 
 static const char* RoleText(BYTE role) {
     switch (role) {
-    case 0: return " (Role: shooting location) ";
-    case 1: return " (Role: real location) ";
-    case 2: return " (Role: fictional location) ";
-    default: return " (Role: [reserved]) ";
+    case 0:
+        return " (Role: shooting location) ";
+    case 1:
+        return " (Role: real location) ";
+    case 2:
+        return " (Role: fictional location) ";
+    default:
+        return " (Role: [reserved]) ";
     }
 }
 
@@ -142,14 +148,15 @@ static void ReportAsset(int index) {
     const AtomRecord* record = &atomList[index];
     const DWORD name = ReadU32BE(record->name);
     const DWORD n = record->length < ASSET_READ_BYTES ? record->length : ASSET_READ_BYTES;
-    static const char* const TEXT_ASSETS[] = {"titl", "auth", "perf", "gnre", "dscp", "cprt", "albm"};
+    static const char* const TEXT_ASSETS[] = {"titl", "auth", "perf", "gnre",
+                                              "dscp", "cprt", "albm"};
     BOOL textAsset = FALSE;
     for (const char* asset : TEXT_ASSETS) {
         textAsset = textAsset || name == ReadU32BE((const BYTE*)asset);
     }
-    const BOOL known = textAsset || name == 0x636C7366 /* clsf */ || name == 0x6B797764 /* kywd */ ||
-                       name == 0x6C6F6369 /* loci */ || name == 0x72746E67 /* rtng */ ||
-                       name == 0x79727263 /* yrrc */;
+    const BOOL known = textAsset || name == 0x636C7366 /* clsf */ ||
+                       name == 0x6B797764 /* kywd */ || name == 0x6C6F6369 /* loci */ ||
+                       name == 0x72746E67 /* rtng */ || name == 0x79727263 /* yrrc */;
     if (!known) {
         return;
     }

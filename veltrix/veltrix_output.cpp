@@ -3,9 +3,13 @@
 static FILE* routedOut = NULL;
 static FILE* routedErr = NULL;
 
-FILE* VeltrixStdout() { return routedOut != NULL ? routedOut : stdout; }
+FILE* VeltrixStdout() {
+    return routedOut != NULL ? routedOut : stdout;
+}
 
-FILE* VeltrixStderr() { return routedErr != NULL ? routedErr : stderr; }
+FILE* VeltrixStderr() {
+    return routedErr != NULL ? routedErr : stderr;
+}
 
 void SetVeltrixOutput(FILE* out, FILE* err) {
     routedOut = out;

@@ -26,7 +26,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     wc.lpfnWndProc = EchoProc;
     wc.lpszClassName = TEXT("ECHO");
     RegisterClassW(&wc);
-    CreateWindowExW(0, TEXT("ECHO"), TEXT("echo"), WS_VISIBLE, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
+    CreateWindowExW(0, TEXT("ECHO"), TEXT("echo"), WS_VISIBLE, 0, 0, 10, 10, NULL, NULL, NULL,
+                    NULL);
     MSG message;
     while (GetMessageW(&message, NULL, 0, 0)) {
         DispatchMessageW(&message);

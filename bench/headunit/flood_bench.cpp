@@ -388,8 +388,11 @@ int Drive(const std::string& self, int runs, const std::string& seconds) {
         int dropped = 0;
         for (const Run& r : all[mode]) {
             rates.push_back(r.rate);
-            posted.push_back(r.report.seconds > 0 ? static_cast<double>(r.report.posted) / r.report.seconds : 0);
-            refused.push_back(r.report.seconds > 0 ? static_cast<double>(r.report.refused) / r.report.seconds : 0);
+            posted.push_back(
+                r.report.seconds > 0 ? static_cast<double>(r.report.posted) / r.report.seconds : 0);
+            refused.push_back(r.report.seconds > 0
+                                  ? static_cast<double>(r.report.refused) / r.report.seconds
+                                  : 0);
             idle = std::max(idle, r.idleKiB);
             peak = std::max(peak, r.peakKiB);
             dropped += r.dropped ? 1 : 0;

@@ -2,9 +2,10 @@
 //
 //   media_scan_bench fixture HOSTDIR          makes HOSTDIR/USBDisk/Flat (10,000 files) and
 //                                             HOSTDIR/USBDisk/Tree (100 folders of 100 files)
-//   media_scan_bench scan KIND DEVICEFOLDER   one MediaFolder scan of the folder (HEADUNIT_ROOT set)
-//   media_scan_bench tree KIND DEVICEFOLDER   lists the folder, then opens each subfolder in turn
-//   media_scan_bench finds DEVICEFOLDER       only the video kind's 18 FindFirstFileW searches of the
+//   media_scan_bench scan KIND DEVICEFOLDER   one MediaFolder scan of the folder (HEADUNIT_ROOT
+//   set) media_scan_bench tree KIND DEVICEFOLDER   lists the folder, then opens each subfolder in
+//   turn media_scan_bench finds DEVICEFOLDER       only the video kind's 18 FindFirstFileW searches
+//   of the
 //                                             folder and of each folder directly below it
 //   media_scan_bench reads N HOSTDIR          N plain directory reads of HOSTDIR and of each folder
 //                                             directly below it (opendir/readdir, as ls -f does)
@@ -53,9 +54,12 @@ int Fixture(const stdfs::path& host) {
 }
 
 int KindOf(std::string_view name) {
-    if (name == "audio") return KIND_INDEX_AUDIO;
-    if (name == "video") return KIND_INDEX_VIDEO;
-    if (name == "photo") return KIND_INDEX_PHOTO;
+    if (name == "audio")
+        return KIND_INDEX_AUDIO;
+    if (name == "video")
+        return KIND_INDEX_VIDEO;
+    if (name == "photo")
+        return KIND_INDEX_PHOTO;
     return KIND_INDEX_NONE;
 }
 

@@ -21,8 +21,8 @@ constexpr Rect kField{34, 10, 324, 38};
 const std::u16string kName = u"04 - A Title Far Too Long To Fit In Its Row.mp3";
 
 void DrawName(const Font& font, Surface& row) {
-    const auto layout = LayoutLine(font, kName, kField,
-                                   {platform::text::HAlign::Left, platform::text::VAlign::Center, true});
+    const auto layout = LayoutLine(
+        font, kName, kField, {platform::text::HAlign::Left, platform::text::VAlign::Center, true});
     font.Draw(row, Region(kField), layout.x, layout.baseline, layout.text, 0xFFEDDE);
 }
 
@@ -58,7 +58,8 @@ void NameColdCache(benchmark::State& state) {
     Surface row(329, 48, 0x203040);
     int round = 0;
     for (auto _ : state) {
-        const std::u16string face = u"Uncached Face " + std::u16string(1, char16_t(u'A' + round % 26)) +
+        const std::u16string face = u"Uncached Face " +
+                                    std::u16string(1, char16_t(u'A' + round % 26)) +
                                     std::u16string(1, char16_t(u'A' + (round / 26) % 26)) +
                                     std::u16string(1, char16_t(u'A' + (round / 676) % 26));
         ++round;

@@ -21,9 +21,12 @@ constexpr int kRowWidth = 329;
 constexpr int kRowHeight = 48;
 
 const char16_t* const kNames[kRows] = {
-    u"01 - Overture in the Rain.mp3",      u"02 - Long Drive Home (Extended Mix).mp3",
-    u"03 - Harbour Lights.mp3",            u"04 - A Title Far Too Long To Fit In Its Row.mp3",
-    u"05 - Interlude.mp3",                 u"06 - Northbound.mp3",
+    u"01 - Overture in the Rain.mp3",
+    u"02 - Long Drive Home (Extended Mix).mp3",
+    u"03 - Harbour Lights.mp3",
+    u"04 - A Title Far Too Long To Fit In Its Row.mp3",
+    u"05 - Interlude.mp3",
+    u"06 - Northbound.mp3",
     u"07 - Last Call.mp3",
 };
 
@@ -50,8 +53,8 @@ struct Scene {
         wc.lpfnWndProc = &DefWindowProcW;
         wc.lpszClassName = u"BENCHWND";
         RegisterClassW(&wc);
-        window = CreateWindowExW(0, u"BENCHWND", u"", WS_VISIBLE, 0, 0, kWidth, kHeight, NULL,
-                                 NULL, NULL, NULL);
+        window = CreateWindowExW(0, u"BENCHWND", u"", WS_VISIBLE, 0, 0, kWidth, kHeight, NULL, NULL,
+                                 NULL, NULL);
         ValidateRect(window, NULL);
         background = Filled(kWidth, kHeight, RGB(20, 24, 40));
         row = Filled(kRowWidth, kRowHeight, RGB(40, 48, 80));

@@ -24,8 +24,7 @@ LRESULT WindowBase::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
 }
 
 BOOL WindowBase::Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
-                        int y, int width, int height, HWND parent, HMENU menu,
-                        HINSTANCE instance) {
+                        int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance) {
     if (className == NULL || className[0] == 0) {
         return FALSE;
     }

@@ -36,8 +36,8 @@ public:
     // The region of an "RGN" resource of the module, owned by the caller; null on any failure.
     static HRGN LoadRegionResource(HINSTANCE instance, UINT resourceId);
 
-    HWND hwnd;            // null before creation and again from WM_DESTROY on
-    HINSTANCE hInstance;  // the module given to Create
-    HWND hwndParent;      // the parent given to Create
-    UINT iconId;          // the class icon's resource id; 0 for none; set before Create
+    HWND hwnd;           // null before creation and again from WM_DESTROY on
+    HINSTANCE hInstance; // the module given to Create
+    HWND hwndParent;     // the parent given to Create
+    UINT iconId;         // the class icon's resource id; 0 for none; set before Create
 };

@@ -8,8 +8,8 @@ namespace {
 const WCHAR* const OPEN_SIGNATURE = TEXT("Garnock");
 const WCHAR* const SET_SIGNATURE =
     TEXT("SetMcuParam(WPARAM wParam, BYTE b1, BYTE b2/*=0*/, BYTE b3/*=0*/, BYTE b4/*=0*/)");
-const WCHAR* const GET_SIGNATURE =
-    TEXT("GetMcuParam(WPARAM wParam, PBYTE pb1, PBYTE pb2/*=0*/, PBYTE pb3/*=0*/, PBYTE pb4/*=0*/)");
+const WCHAR* const GET_SIGNATURE = TEXT(
+    "GetMcuParam(WPARAM wParam, PBYTE pb1, PBYTE pb2/*=0*/, PBYTE pb3/*=0*/, PBYTE pb4/*=0*/)");
 const WCHAR* const FAILED_FORMAT = TEXT("[%s] MCU1: CreateFile Failed\r\n");
 const WCHAR* const CALL_FORMAT = TEXT("%s(0x%x, 0x%x, 0x%x, 0x%x, 0x%x)\r\n");
 
@@ -24,13 +24,16 @@ void PutParameter(BYTE* request, WPARAM parameter) {
 } // namespace
 
 McuChannel::McuChannel() {
-    device = CreateFileW(MCU_DEVICE, GENERIC_READ, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    device =
+        CreateFileW(MCU_DEVICE, GENERIC_READ, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     if (device == INVALID_HANDLE_VALUE) {
         NKDbgPrintfW(FAILED_FORMAT, OPEN_SIGNATURE);
     }
 }
 
-McuChannel::~McuChannel() { CloseHandle(device); }
+McuChannel::~McuChannel() {
+    CloseHandle(device);
+}
 
 BOOL McuChannel::SetMcuParam(WPARAM parameter, BYTE b1, BYTE b2, BYTE b3, BYTE b4) {
     NKDbgPrintfW(CALL_FORMAT, SET_SIGNATURE, (DWORD)parameter, b1, b2, b3, b4);
@@ -44,7 +47,8 @@ BOOL McuChannel::SetMcuParam(WPARAM parameter, BYTE b1, BYTE b2, BYTE b3, BYTE b
     request[5] = b2;
     request[6] = b3;
     request[7] = b4;
-    return DeviceIoControl(device, IOCTL_MCU_SET_PARAM, request, sizeof request, NULL, 0, NULL, NULL);
+    return DeviceIoControl(device, IOCTL_MCU_SET_PARAM, request, sizeof request, NULL, 0, NULL,
+                           NULL);
 }
 
 BOOL McuChannel::GetMcuParam(WPARAM parameter, PBYTE b1, PBYTE b2, PBYTE b3, PBYTE b4) {
@@ -56,8 +60,8 @@ BOOL McuChannel::GetMcuParam(WPARAM parameter, PBYTE b1, PBYTE b2, PBYTE b3, PBY
     PutParameter(request, parameter);
     BYTE answer[MCU_GET_ANSWER_BYTES] = {0, 0, 0, 0};
     DWORD returned = 0;
-    const BOOL result = DeviceIoControl(device, IOCTL_MCU_GET_PARAM, request, sizeof request, answer,
-                                        sizeof answer, &returned, NULL);
+    const BOOL result = DeviceIoControl(device, IOCTL_MCU_GET_PARAM, request, sizeof request,
+                                        answer, sizeof answer, &returned, NULL);
     if (b1 != NULL) {
         *b1 = answer[0];
     }
@@ -70,6 +74,7 @@ BOOL McuChannel::GetMcuParam(WPARAM parameter, PBYTE b1, PBYTE b2, PBYTE b3, PBY
     if (b4 != NULL) {
         *b4 = answer[3];
     }
-    NKDbgPrintfW(CALL_FORMAT, GET_SIGNATURE, (DWORD)parameter, answer[0], answer[1], answer[2], answer[3]);
+    NKDbgPrintfW(CALL_FORMAT, GET_SIGNATURE, (DWORD)parameter, answer[0], answer[1], answer[2],
+                 answer[3]);
     return result;
 }

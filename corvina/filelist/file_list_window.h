@@ -71,11 +71,11 @@ public:
     HBITMAP folderIcons[CONTROL_STATE_COUNT];
     HBITMAP upIcons[CONTROL_STATE_COUNT];
     HBITMAP rowBackgrounds[CONTROL_STATE_COUNT];
-    RepeatButton* pageUpButton; // owned
+    RepeatButton* pageUpButton;   // owned
     RepeatButton* pageDownButton; // owned
-    ControlGroup* rowGroup; // owned: file rows in slots 0 to 5, the up row in slot 6
-    MediaFolder* current; // one of models
-    MediaFolder* models[3]; // owned: audio, video, photo
+    ControlGroup* rowGroup;       // owned: file rows in slots 0 to 5, the up row in slot 6
+    MediaFolder* current;         // one of models
+    MediaFolder* models[3];       // owned: audio, video, photo
     WCHAR pendingFile[MAX_PATH];
     WCHAR lastFolder[MAX_PATH];
     BOOL autoPlayPending;

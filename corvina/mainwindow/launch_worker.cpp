@@ -20,7 +20,8 @@ BOOL AnyWindowOf(const SiblingProgram& program) {
 // same kind meanwhile ends that worker and starts another, which would find no window and start a
 // second instance; it waits for the first one's window instead, as for a program that runs.
 BOOL StartedAMomentAgo(const MainWindow& window, int kind) {
-    return window.launchedKind == kind && GetTickCount() - window.launchedTick < LAUNCH_WINDOW_PATIENCE;
+    return window.launchedKind == kind &&
+           GetTickCount() - window.launchedTick < LAUNCH_WINDOW_PATIENCE;
 }
 
 } // namespace

@@ -11,7 +11,9 @@ static constexpr DWORD FAIL_INDEX_RETRY_MS = 500;
 
 FailList::FailList() {}
 
-FailList::~FailList() { Clear(); }
+FailList::~FailList() {
+    Clear();
+}
 
 void FailList::Clear() {
     for (ItemNode* node = paths.head; node != nullptr; node = node->next) {
@@ -75,8 +77,8 @@ BOOL FailList::Contains(const WCHAR* path) const {
 
 // Opens a record file for appending, creating it when missing.
 static HANDLE OpenForAppend(const WCHAR* name) {
-    HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, NULL, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              NULL);
+    HANDLE file =
+        CreateFileW(name, GENERIC_WRITE, 0, NULL, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE) {
         return INVALID_HANDLE_VALUE;
     }

@@ -4,7 +4,9 @@
 
 ItemList::ItemList() : head(nullptr), tail(nullptr), count(0) {}
 
-ItemList::~ItemList() { Clear(); }
+ItemList::~ItemList() {
+    Clear();
+}
 
 BOOL ItemList::Append(void* item) {
     ItemNode* node = new (std::nothrow) ItemNode;

@@ -27,7 +27,9 @@ static int CompareEntries(const void* a, const void* b) {
     return _wcsicmp(x->path, y->path);
 }
 
-static MediaEntry* EntryOf(const ItemNode* node) { return static_cast<MediaEntry*>(node->item); }
+static MediaEntry* EntryOf(const ItemNode* node) {
+    return static_cast<MediaEntry*>(node->item);
+}
 
 MediaFolder::MediaFolder(const WCHAR* rootPath, int kindIndex, int rows)
     : kind(kindIndex), rowsPerPage(rows < 1 ? 1 : rows), selected(0), top(0) {
@@ -40,7 +42,9 @@ MediaFolder::MediaFolder(const WCHAR* rootPath, int kindIndex, int rows)
     Scan();
 }
 
-MediaFolder::~MediaFolder() { ClearEntries(); }
+MediaFolder::~MediaFolder() {
+    ClearEntries();
+}
 
 // Lists the matches of one search pattern. The token "*" contributes folders only; its search
 // sees every name, so it also tells whether the folder holds a fail list (sawFailList).
@@ -206,7 +210,8 @@ void MediaFolder::NextSubfolderAfter(const WCHAR* path, WCHAR* out) const {
 }
 
 BOOL MediaFolder::SetCurrentFile(const WCHAR* path) {
-    if (path == nullptr || wcsnlen(path, MAX_PATH) > MEDIA_PATH_MAX_UNITS || !IsExistingFile(path)) {
+    if (path == nullptr || wcsnlen(path, MAX_PATH) > MEDIA_PATH_MAX_UNITS ||
+        !IsExistingFile(path)) {
         return FALSE;
     }
     wcscpy(currentFile, path);
@@ -406,7 +411,9 @@ void MediaFolder::PageBack() {
     Select(target, FALSE, !AtRoot());
 }
 
-void MediaFolder::ScrollPageUp() { top = top - rowsPerPage > 0 ? top - rowsPerPage : 0; }
+void MediaFolder::ScrollPageUp() {
+    top = top - rowsPerPage > 0 ? top - rowsPerPage : 0;
+}
 
 void MediaFolder::ScrollPageDown() {
     const int next = top + rowsPerPage;
@@ -458,8 +465,8 @@ BOOL MediaFolder::WritePlaylist(const WCHAR* file, BOOL truncate) {
     if (entries.count == 0) {
         return FALSE;
     }
-    HANDLE playlist = CreateFileW(file, GENERIC_WRITE, 0, NULL, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                  NULL);
+    HANDLE playlist =
+        CreateFileW(file, GENERIC_WRITE, 0, NULL, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     if (playlist == INVALID_HANDLE_VALUE) {
         return FALSE;
     }
@@ -501,7 +508,9 @@ int MediaFolder::LastPageTop() const {
     return ((entries.count - 1) / rowsPerPage) * rowsPerPage;
 }
 
-BOOL MediaFolder::AtRoot() const { return PathEquals(folder, root); }
+BOOL MediaFolder::AtRoot() const {
+    return PathEquals(folder, root);
+}
 
 int MediaFolder::PageStart(int index) const {
     return index < 0 ? 0 : (index / rowsPerPage) * rowsPerPage;

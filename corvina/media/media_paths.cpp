@@ -68,7 +68,9 @@ BOOL JoinPath(WCHAR* out, const WCHAR* folder, const WCHAR* name) {
     return TRUE;
 }
 
-BOOL PathEquals(const WCHAR* a, const WCHAR* b) { return _wcsicmp(a, b) == 0 ? TRUE : FALSE; }
+BOOL PathEquals(const WCHAR* a, const WCHAR* b) {
+    return _wcsicmp(a, b) == 0 ? TRUE : FALSE;
+}
 
 BOOL PathStartsWith(const WCHAR* path, const WCHAR* prefix) {
     return _wcsnicmp(path, prefix, wcslen(prefix)) == 0 ? TRUE : FALSE;

@@ -7,7 +7,9 @@ BlinkingLabel::BlinkingLabel() : parent(NULL), timerId(-1), visible(FALSE) {
     SetRect(&rect, 0, 0, 0, 0);
 }
 
-BlinkingLabel::~BlinkingLabel() { Stop(); }
+BlinkingLabel::~BlinkingLabel() {
+    Stop();
+}
 
 BOOL BlinkingLabel::Create(int labelTimerId, const RECT* labelRect, HWND parentWindow) {
     timerId = labelTimerId;

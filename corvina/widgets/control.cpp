@@ -10,7 +10,9 @@ Control::Control() : id(0), parent(NULL), state(Normal), pressCapture(FALSE) {
     }
 }
 
-Control::~Control() { DeleteOwnBitmaps(); }
+Control::~Control() {
+    DeleteOwnBitmaps();
+}
 
 // A second create would otherwise lose the bitmaps the first one loaded: they are released first.
 // Borrowed bitmaps are only forgotten.

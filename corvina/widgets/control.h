@@ -58,9 +58,9 @@ public:
     // a value that is not one of the four states.
     BOOL SetState(int newState, BOOL redraw);
 
-    int id;         // low 16 bits: the command identifier; the whole value: the timer identifier
-    RECT rect;      // place in the parent's client coordinates
-    HWND parent;    // receives the commands, the capture and the timer
+    int id;      // low 16 bits: the command identifier; the whole value: the timer identifier
+    RECT rect;   // place in the parent's client coordinates
+    HWND parent; // receives the commands, the capture and the timer
     ControlState state;
     HBITMAP bitmaps[CONTROL_STATE_COUNT];
 

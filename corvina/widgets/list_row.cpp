@@ -6,7 +6,9 @@
 
 const DeviceSettings* ListRow::deviceSettings = NULL;
 
-void ListRow::UseDeviceSettings(const DeviceSettings* settings) { deviceSettings = settings; }
+void ListRow::UseDeviceSettings(const DeviceSettings* settings) {
+    deviceSettings = settings;
+}
 
 ListRow::ListRow() : font(CreateUiFont(NULL, UI_FONT_HEIGHT, FALSE, 0, ANSI_CHARSET)) {
     textColors[Normal] = LIST_ROW_TEXT_NORMAL;

@@ -59,10 +59,10 @@ public:
     // value 0.
     static void UseDeviceSettings(const DeviceSettings* settings);
 
-    MarqueeText label;                          // the item's name
-    COLORREF textColors[CONTROL_STATE_COUNT];   // name colour by state
-    HBITMAP icons[CONTROL_STATE_COUNT];         // icon by state, borrowed from the owner
-    HFONT font;                                 // the name's font, the row's own
+    MarqueeText label;                        // the item's name
+    COLORREF textColors[CONTROL_STATE_COUNT]; // name colour by state
+    HBITMAP icons[CONTROL_STATE_COUNT];       // icon by state, borrowed from the owner
+    HFONT font;                               // the name's font, the row's own
 
 private:
     void CreateLabel();

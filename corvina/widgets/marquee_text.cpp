@@ -21,7 +21,9 @@ MarqueeText::MarqueeText()
     SetRect(&rect, 0, 0, 0, 0);
 }
 
-MarqueeText::~MarqueeText() { Reset(); }
+MarqueeText::~MarqueeText() {
+    Reset();
+}
 
 BOOL MarqueeText::Create(int textTimerId, const RECT* textRect, HWND parentWindow) {
     timerId = textTimerId;

@@ -35,11 +35,11 @@ public:
     WCHAR text[MAX_PATH]; // as the owner set it
     HWND parent;          // whose timer drives the widget and whose rectangle is invalidated
     int timerId;
-    BOOL running;    // the timer runs
-    int offset;      // first character of the leaving part
-    int wrapLength;  // leading characters shown as the entering part
-    BOOL leaving;    // the leaving part is shown and moves on each tick
-    BOOL entering;   // the entering part is shown and grows on each tick
+    BOOL running;         // the timer runs
+    int offset;           // first character of the leaving part
+    int wrapLength;       // leading characters shown as the entering part
+    BOOL leaving;         // the leaving part is shown and moves on each tick
+    BOOL entering;        // the entering part is shown and grows on each tick
     WCHAR work[MAX_PATH]; // the copy of text that is drawn
     RECT rect;
 

@@ -7,7 +7,9 @@ OffscreenPaint::OffscreenPaint()
     SetRect(&paintArea, 0, 0, 0, 0);
 }
 
-OffscreenPaint::~OffscreenPaint() { End(); }
+OffscreenPaint::~OffscreenPaint() {
+    End();
+}
 
 HDC OffscreenPaint::Begin(HDC target, const RECT* area) {
     if (memoryDc != NULL || target == NULL || area == NULL) {

@@ -18,10 +18,10 @@
 
 namespace headunit {
 
+using platform::UniqueFd;
 using platform::display::IoResult;
 using platform::display::PacketSocket;
 using platform::display::Role;
-using platform::UniqueFd;
 
 class ClientSession {
 public:

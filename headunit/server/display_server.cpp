@@ -40,7 +40,9 @@ constexpr auto kFarewellPatience = std::chrono::seconds(2);
 // Beyond this many rectangles the changes not yet shown are kept as their bounds.
 constexpr size_t kMaxNotShownRects = 256;
 
-bool WithTag(uint64_t hwnd, uint32_t tag) { return uint32_t(hwnd >> 32) == tag; }
+bool WithTag(uint64_t hwnd, uint32_t tag) {
+    return uint32_t(hwnd >> 32) == tag;
+}
 
 // Reads what a refused client has sent so far (its greeting): a socket closed with unread packets
 // resets the connection before the client reads why it was refused.
@@ -88,7 +90,9 @@ void DisplayServer::Wake() {
     }
 }
 
-bool DisplayServer::Stopping() const { return stopping_; }
+bool DisplayServer::Stopping() const {
+    return stopping_;
+}
 
 ClientSession* DisplayServer::ClientById(uint32_t id) {
     auto it = clients_.find(id);
@@ -597,16 +601,20 @@ bool DisplayServer::ReportMcu(uint32_t parameter, uint32_t value) {
 
 UsbResult DisplayServer::InsertUsb(const std::string& sourceDir) {
     UsbResult result = usb_.Insert(sourceDir);
-    if (result.ok && !PostToCorvina(REGISTERED_USB_GET_MODE, USB_STATE_INSERTED, USB_STATE_INSERTED)) {
-        result.message += " (no window of class " + platform::Utf16ToUtf8(CLASS_CORVINA) + " to tell)";
+    if (result.ok &&
+        !PostToCorvina(REGISTERED_USB_GET_MODE, USB_STATE_INSERTED, USB_STATE_INSERTED)) {
+        result.message +=
+            " (no window of class " + platform::Utf16ToUtf8(CLASS_CORVINA) + " to tell)";
     }
     return result;
 }
 
 UsbResult DisplayServer::RemoveUsb() {
     UsbResult result = usb_.Remove();
-    if (result.ok && !PostToCorvina(REGISTERED_USB_GET_MODE, USB_STATE_REMOVED, USB_STATE_REMOVED)) {
-        result.message += " (no window of class " + platform::Utf16ToUtf8(CLASS_CORVINA) + " to tell)";
+    if (result.ok &&
+        !PostToCorvina(REGISTERED_USB_GET_MODE, USB_STATE_REMOVED, USB_STATE_REMOVED)) {
+        result.message +=
+            " (no window of class " + platform::Utf16ToUtf8(CLASS_CORVINA) + " to tell)";
     }
     return result;
 }

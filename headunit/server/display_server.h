@@ -163,7 +163,7 @@ private:
     std::string refusal_;
 
     std::map<uint32_t, std::unique_ptr<ClientSession>> clients_; // by connection id
-    std::map<uint32_t, uint32_t> programs_;                       // process tag -> connection id
+    std::map<uint32_t, uint32_t> programs_;                      // process tag -> connection id
     uint32_t nextClientId_ = 1;
     uint32_t nextTag_ = 2;
 

@@ -16,7 +16,7 @@ struct CopyReport {
     size_t skipped = 0;  // links and special files
     size_t badNames = 0; // entries whose names the device could not hold, with what lies below
     std::vector<std::string> badNamePaths; // the first kMaxNamedBadNames of them, from the source
-    std::string problem; // why the copy failed
+    std::string problem;                   // why the copy failed
 };
 
 inline constexpr size_t kMaxNamedBadNames = 20;

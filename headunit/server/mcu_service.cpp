@@ -60,8 +60,8 @@ DeviceAnswer McuService::Control(uint32_t code, std::span<const uint8_t> in, uin
     DeviceAnswer answer;
     if (code == IOCTL_MCU_SET_PARAM) {
         if (in.size() != MCU_SET_REQUEST_BYTES) {
-            Append("set " + std::to_string(code) + " [" + Hex(in) + "] refused: " +
-                   std::to_string(in.size()) + " bytes");
+            Append("set " + std::to_string(code) + " [" + Hex(in) +
+                   "] refused: " + std::to_string(in.size()) + " bytes");
             answer.error = ERROR_INVALID_PARAMETER;
             return answer;
         }

@@ -18,7 +18,8 @@ std::vector<BuiltProgram> BuiltPrograms() {
         if (split == std::string_view::npos || split == 0) {
             continue;
         }
-        programs.push_back({std::string(text.substr(0, split)), std::string(text.substr(split + 1))});
+        programs.push_back(
+            {std::string(text.substr(0, split)), std::string(text.substr(split + 1))});
     }
     return programs;
 }

@@ -50,16 +50,26 @@ bool Within(const fs::path& inner, const fs::path& outer) {
 
 UsbDisk::UsbDisk(std::string rootHost) : root_(std::move(rootHost)) {}
 
-std::string UsbDisk::DiskPath() const { return root_ + "/" + kDiskName; }
-std::string UsbDisk::ParkedPath() const { return root_ + "/" + kParkedName; }
-std::string UsbDisk::MarkerPath() const { return root_ + "/" + kMarkerName; }
+std::string UsbDisk::DiskPath() const {
+    return root_ + "/" + kDiskName;
+}
+std::string UsbDisk::ParkedPath() const {
+    return root_ + "/" + kParkedName;
+}
+std::string UsbDisk::MarkerPath() const {
+    return root_ + "/" + kMarkerName;
+}
 std::string UsbDisk::ParkedMarkerPath() const {
     return root_ + "/" + kParkedMarkerName;
 }
 
-bool UsbDisk::Present() const { return Exists(DiskPath()); }
+bool UsbDisk::Present() const {
+    return Exists(DiskPath());
+}
 
-bool UsbDisk::OursNow() const { return Exists(MarkerPath()); }
+bool UsbDisk::OursNow() const {
+    return Exists(MarkerPath());
+}
 
 void UsbDisk::MarkOurs(const std::string& origin) const {
     std::ofstream(MarkerPath()) << origin << "\n";

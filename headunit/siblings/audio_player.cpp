@@ -23,7 +23,8 @@ HBITMAP MakeBitmap(const platform::Surface& picture) {
     for (int y = 0; y < picture.Height(); ++y) {
         for (int x = 0; x < picture.Width(); ++x) {
             const platform::Pixel p = picture.At(x, y);
-            SetPixel(memory, x, y, RGB(platform::RedOf(p), platform::GreenOf(p), platform::BlueOf(p)));
+            SetPixel(memory, x, y,
+                     RGB(platform::RedOf(p), platform::GreenOf(p), platform::BlueOf(p)));
         }
     }
     SelectObject(memory, previous);
@@ -48,13 +49,16 @@ std::u16string TagExtractorPath() {
 bool IsM4aFile(const std::u16string& path) {
     constexpr std::u16string_view kExtension = u".m4a";
     return path.size() >= kExtension.size() &&
-           platform::EqualsFolded(std::u16string_view(path).substr(path.size() - kExtension.size()), kExtension);
+           platform::EqualsFolded(std::u16string_view(path).substr(path.size() - kExtension.size()),
+                                  kExtension);
 }
 
 AudioPlayer::AudioPlayer(std::u16string_view commandLine, DWORD durationMs)
     : PlayerWindow(kAudioPlayerKind, commandLine, durationMs) {}
 
-AudioPlayer::~AudioPlayer() { DropCover(); }
+AudioPlayer::~AudioPlayer() {
+    DropCover();
+}
 
 LRESULT AudioPlayer::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_TAGS_READY) {
@@ -77,8 +81,8 @@ void AudioPlayer::StartTagExtractor(const std::u16string& path) {
     std::u16string program = TagExtractorPath();
     // The whole command line is the path; CreateProcessW may write into it.
     std::u16string commandLine = path;
-    const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                                        nullptr, nullptr, nullptr, nullptr);
+    const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr,
+                                        FALSE, 0, nullptr, nullptr, nullptr, nullptr);
     readingTags_ = started != FALSE;
     Log().Line(std::string(started ? "started " : "cannot start ") + Quoted(program) + " with " +
                Quoted(path) + (started ? "" : " error " + std::to_string(GetLastError())));
@@ -94,8 +98,9 @@ void AudioPlayer::ShowTags() {
         coverWidth_ = scaled.Width();
         coverHeight_ = scaled.Height();
     }
-    Log().Line("tags title=" + Quoted(tags_.title) + " artist=" + Quoted(tags_.artist) + " album=" +
-               Quoted(tags_.album) + " year=" + Quoted(tags_.year) + (cover_ ? " with cover" : " no cover"));
+    Log().Line("tags title=" + Quoted(tags_.title) + " artist=" + Quoted(tags_.artist) +
+               " album=" + Quoted(tags_.album) + " year=" + Quoted(tags_.year) +
+               (cover_ ? " with cover" : " no cover"));
     InvalidateRect(Handle(), nullptr, FALSE);
 }
 
@@ -114,14 +119,16 @@ void AudioPlayer::PaintDetails(HDC hdc, const RECT& box) {
     if (cover_ != nullptr) {
         HDC memory = CreateCompatibleDC(hdc);
         HGDIOBJ previous = SelectObject(memory, cover_);
-        BitBlt(hdc, coverBox.left + (kCoverSide - coverWidth_) / 2, coverBox.top + (kCoverSide - coverHeight_) / 2,
-               coverWidth_, coverHeight_, memory, 0, 0, SRCCOPY);
+        BitBlt(hdc, coverBox.left + (kCoverSide - coverWidth_) / 2,
+               coverBox.top + (kCoverSide - coverHeight_) / 2, coverWidth_, coverHeight_, memory, 0,
+               0, SRCCOPY);
         SelectObject(memory, previous);
         DeleteDC(memory);
     }
     const int left = coverBox.right + kTextGap;
     const auto line = [&](int index) {
-        return RECT{left, coverBox.top + index * kLine, box.right, coverBox.top + (index + 1) * kLine};
+        return RECT{left, coverBox.top + index * kLine, box.right,
+                    coverBox.top + (index + 1) * kLine};
     };
     if (readingTags_) {
         DrawTextLine(hdc, u"Reading tags...", line(0), SmallFont(), kDimText);

@@ -7,7 +7,8 @@
 namespace siblings {
 
 AuxInputProgram::AuxInputProgram(std::u16string_view commandLine)
-    : PageWindow(CLASS_AUX_INPUT, TEXT("Dorvel"), u"Auxiliary input", RGB(60, 40, 30), commandLine) {}
+    : PageWindow(CLASS_AUX_INPUT, TEXT("Dorvel"), u"Auxiliary input", RGB(60, 40, 30),
+                 commandLine) {}
 
 std::vector<std::u16string> AuxInputProgram::InfoLines() const {
     const auto disk = DiskPresentFlag(CommandLine());
@@ -17,7 +18,9 @@ std::vector<std::u16string> AuxInputProgram::InfoLines() const {
     };
 }
 
-std::vector<PageButton> AuxInputProgram::Buttons() const { return {{ID_BACK, kBackButton, u"Back to media"}}; }
+std::vector<PageButton> AuxInputProgram::Buttons() const {
+    return {{ID_BACK, kBackButton, u"Back to media"}};
+}
 
 void AuxInputProgram::OnButton(int id) {
     if (id != ID_BACK) {

@@ -23,7 +23,8 @@ bool SendPlayerReport(const SiblingLog& log, WPARAM code, const std::u16string& 
     data.dwData = COPYDATA_PLAYER_REPORT;
     data.cbData = DWORD((text.size() + 1) * sizeof(char16_t));
     data.lpData = text.data();
-    const LRESULT result = SendMessageW(corvina, WM_COPYDATA, code, reinterpret_cast<LPARAM>(&data));
+    const LRESULT result =
+        SendMessageW(corvina, WM_COPYDATA, code, reinterpret_cast<LPARAM>(&data));
     log.Line("sent " + what + " result=" + std::to_string(result));
     return true;
 }

@@ -39,7 +39,8 @@ void JpegQuiet(j_common_ptr, int) {}
 
 // libjpeg reports errors by a jump: nothing with a destructor is made between setjmp and the end,
 // the caller owns the pixel buffer.
-bool DecodeJpegRgb(std::span<const uint8_t> bytes, std::vector<uint8_t>& rgb, int& width, int& height) {
+bool DecodeJpegRgb(std::span<const uint8_t> bytes, std::vector<uint8_t>& rgb, int& width,
+                   int& height) {
     jpeg_decompress_struct info;
     JpegError error;
     info.err = jpeg_std_error(&error.manager);

@@ -66,8 +66,8 @@ bool WriteDeviceSetting(BYTE id, BYTE value, LPCWSTR devicePath) {
         bytes.push_back(pairId);
         bytes.push_back(pairValue);
     }
-    HANDLE file = CreateFileW(devicePath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    HANDLE file = CreateFileW(devicePath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }

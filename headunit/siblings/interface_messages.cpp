@@ -62,8 +62,8 @@ RegisteredMessages RegisteredMessages::Register() {
     return registered;
 }
 
-std::optional<std::string> DescribeInterfaceMessage(const RegisteredMessages& registered, UINT message,
-                                                    WPARAM wParam, LPARAM lParam) {
+std::optional<std::string> DescribeInterfaceMessage(const RegisteredMessages& registered,
+                                                    UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COPYDATA) {
         return DescribeCopyData(wParam, lParam);
     }

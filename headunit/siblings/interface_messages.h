@@ -22,7 +22,7 @@ struct RegisteredMessages {
 // wParam and lParam; for WM_COPYDATA its code, wParam, byte count and the path it carries.
 // Nothing for messages that are not of the interface (the window system's own, and the
 // stand-in's private ones from WM_APP on).
-std::optional<std::string> DescribeInterfaceMessage(const RegisteredMessages& registered, UINT message,
-                                                    WPARAM wParam, LPARAM lParam);
+std::optional<std::string> DescribeInterfaceMessage(const RegisteredMessages& registered,
+                                                    UINT message, WPARAM wParam, LPARAM lParam);
 
 } // namespace siblings

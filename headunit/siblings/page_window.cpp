@@ -14,11 +14,14 @@ constexpr int kFirstLineTop = 100, kLineHeight = 30;
 
 } // namespace
 
-PageWindow::PageWindow(LPCWSTR className, LPCWSTR title, std::u16string_view heading, COLORREF background,
-                       std::u16string_view commandLine)
-    : SiblingWindow(className, commandLine), title_(title), heading_(heading), background_(background) {}
+PageWindow::PageWindow(LPCWSTR className, LPCWSTR title, std::u16string_view heading,
+                       COLORREF background, std::u16string_view commandLine)
+    : SiblingWindow(className, commandLine), title_(title), heading_(heading),
+      background_(background) {}
 
-HWND PageWindow::Create() { return SiblingWindow::Create(title_, kFullScreenRect); }
+HWND PageWindow::Create() {
+    return SiblingWindow::Create(title_, kFullScreenRect);
+}
 
 int PageWindow::ButtonAt(POINT point) const {
     for (const auto& button : Buttons()) {
@@ -69,11 +72,12 @@ LRESULT PageWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void PageWindow::Paint(HDC hdc, const RECT& client) {
     FillBox(hdc, client, background_);
-    DrawTextLine(hdc, heading_, RECT{kMargin, kHeadingTop, client.right - kMargin, kHeadingBottom}, headingFont_,
-                 kText);
+    DrawTextLine(hdc, heading_, RECT{kMargin, kHeadingTop, client.right - kMargin, kHeadingBottom},
+                 headingFont_, kText);
     int top = kFirstLineTop;
     for (const auto& line : InfoLines()) {
-        DrawTextLine(hdc, line, RECT{kMargin, top, client.right - kMargin, top + kLineHeight}, lineFont_, kText);
+        DrawTextLine(hdc, line, RECT{kMargin, top, client.right - kMargin, top + kLineHeight},
+                     lineFont_, kText);
         top += kLineHeight;
     }
     for (const auto& button : Buttons()) {

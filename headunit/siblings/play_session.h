@@ -22,10 +22,10 @@ public:
 };
 
 enum class PlayState {
-    Waiting,     // no file handed over yet
+    Waiting, // no file handed over yet
     Playing,
-    CannotPlay,  // reported; Corvina marks the file and hands over the next one
-    EndOfList,   // the next folder was asked for
+    CannotPlay, // reported; Corvina marks the file and hands over the next one
+    EndOfList,  // the next folder was asked for
 };
 
 class PlaySession {

@@ -39,7 +39,9 @@ std::u16string LastComponent(const std::u16string& path) {
     return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
-std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+std::u16string Ascii(const std::string& text) {
+    return std::u16string(text.begin(), text.end());
+}
 
 } // namespace
 
@@ -57,14 +59,17 @@ DWORD PlayDurationFromEnvironment() {
     return DWORD(ms);
 }
 
-PlayerWindow::PlayerWindow(const PlayerKind& kind, std::u16string_view commandLine, DWORD durationMs)
+PlayerWindow::PlayerWindow(const PlayerKind& kind, std::u16string_view commandLine,
+                           DWORD durationMs)
     : SiblingWindow(kind.className, commandLine), kind_(kind), session_(*this, durationMs) {}
 
-HWND PlayerWindow::Create() { return SiblingWindow::Create(kind_.title, kPlayerWindowRect); }
+HWND PlayerWindow::Create() {
+    return SiblingWindow::Create(kind_.title, kPlayerWindowRect);
+}
 
 RECT PlayerWindow::ViewBox(int top, int bottom) {
-    return RECT{kViewLeft + kMargin, top, (kPlayerWindowRect.right - kPlayerWindowRect.left) - kMargin,
-                bottom};
+    return RECT{kViewLeft + kMargin, top,
+                (kPlayerWindowRect.right - kPlayerWindowRect.left) - kMargin, bottom};
 }
 
 LRESULT PlayerWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -135,8 +140,8 @@ void PlayerWindow::SyncTimer() {
 }
 
 void PlayerWindow::ReportPlaying(const std::u16string& path) {
-    Log().Line("playing " + Quoted(path) + " at " + std::to_string(session_.Position() + 1) + " of " +
-               std::to_string(session_.Count()));
+    Log().Line("playing " + Quoted(path) + " at " + std::to_string(session_.Position() + 1) +
+               " of " + std::to_string(session_.Count()));
     // Kept before the report, so that a power cycle right after Corvina heard of the file finds it.
     KeepLastFile(kind_.lastInfoSection, path);
     SendPlayerReport(Log(), PLAYER_REPORT_PLAYING, path);
@@ -172,11 +177,12 @@ void PlayerWindow::Paint(HDC hdc, const RECT& client) {
     const RECT header = ViewBox(0, kHeaderBottom);
     DrawTextLine(hdc, kind_.label, header, bold_, kText);
     if (session_.Position() >= 0) {
-        const std::u16string position =
-            Ascii(std::to_string(session_.Position() + 1) + " / " + std::to_string(session_.Count()));
+        const std::u16string position = Ascii(std::to_string(session_.Position() + 1) + " / " +
+                                              std::to_string(session_.Count()));
         DrawTextLine(hdc, position, header, small_, kText, DT_RIGHT);
     }
-    DrawTextLine(hdc, LastComponent(session_.CurrentPath()), ViewBox(kNameTop, kNameBottom), bold_, kText);
+    DrawTextLine(hdc, LastComponent(session_.CurrentPath()), ViewBox(kNameTop, kNameBottom), bold_,
+                 kText);
     PaintDetails(hdc, ViewBox(kDetailsTop, kDetailsBottom));
     DrawTextLine(hdc, StatusText(), ViewBox(kStatusTop, kStatusBottom), small_, kText);
 
@@ -185,7 +191,8 @@ void PlayerWindow::Paint(HDC hdc, const RECT& client) {
     const int inner = int(bar.right - bar.left) - 2;
     const int filled = inner * session_.ProgressPermille(GetTickCount()) / 1000;
     if (filled > 0) {
-        FillBox(hdc, RECT{bar.left + 1, bar.top + 1, bar.left + 1 + filled, bar.bottom - 1}, kBarFill);
+        FillBox(hdc, RECT{bar.left + 1, bar.top + 1, bar.left + 1 + filled, bar.bottom - 1},
+                kBarFill);
     }
 }
 

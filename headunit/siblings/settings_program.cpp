@@ -9,7 +9,9 @@ namespace siblings {
 
 namespace {
 
-std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+std::u16string Ascii(const std::string& text) {
+    return std::u16string(text.begin(), text.end());
+}
 
 } // namespace
 
@@ -23,13 +25,15 @@ std::vector<std::u16string> SettingsProgram::InfoLines() const {
     return {
         u"Started with \"" + CommandLine() + u"\"",
         disk ? (*disk ? u"USB disk: present" : u"USB disk: absent") : u"USB disk: not told",
-        argument ? u"Settings argument: " + Ascii(std::to_string(*argument)) : u"Settings argument: none",
+        argument ? u"Settings argument: " + Ascii(std::to_string(*argument))
+                 : u"Settings argument: none",
     };
 }
 
 std::vector<PageButton> SettingsProgram::Buttons() const {
     return {
-        {ID_FIXED_VOLUME, kFixedVolumeButton, fixedVolume_ ? u"Fixed volume: on" : u"Fixed volume: off"},
+        {ID_FIXED_VOLUME, kFixedVolumeButton,
+         fixedVolume_ ? u"Fixed volume: on" : u"Fixed volume: off"},
         {ID_BACK, kBackButton, u"Back to media"},
     };
 }

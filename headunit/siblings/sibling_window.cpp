@@ -23,9 +23,10 @@ HWND SiblingWindow::Create(LPCWSTR title, const RECT& screenRect) {
     windowClass.lpszClassName = className_.c_str();
     // A second window of the class in one process (the tests) finds the class registered.
     RegisterClassW(&windowClass);
-    HWND hwnd = CreateWindowExW(0, className_.c_str(), title, WS_POPUP | WS_VISIBLE, screenRect.left,
-                                screenRect.top, screenRect.right - screenRect.left,
-                                screenRect.bottom - screenRect.top, nullptr, nullptr, nullptr, this);
+    HWND hwnd =
+        CreateWindowExW(0, className_.c_str(), title, WS_POPUP | WS_VISIBLE, screenRect.left,
+                        screenRect.top, screenRect.right - screenRect.left,
+                        screenRect.bottom - screenRect.top, nullptr, nullptr, nullptr, this);
     if (hwnd == nullptr) {
         log_.Line("cannot create the window");
     }

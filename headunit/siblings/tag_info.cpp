@@ -11,7 +11,8 @@ namespace {
 
 std::u16string ReadTag(LPCWSTR key, LPCWSTR devicePath) {
     WCHAR value[PROFILE_VALUE_UNITS] = {};
-    const int length = ReadProfileString(TAGS_SECTION, key, TEXT(""), value, PROFILE_VALUE_UNITS, devicePath);
+    const int length =
+        ReadProfileString(TAGS_SECTION, key, TEXT(""), value, PROFILE_VALUE_UNITS, devicePath);
     return std::u16string(value, size_t(std::clamp(length, 0, PROFILE_VALUE_UNITS - 1)));
 }
 

@@ -1,4 +1,5 @@
-// The Windows CE API as the head unit's programs use it, implemented on Linux by the platform layer.
+// The Windows CE API as the head unit's programs use it, implemented on Linux by the platform
+// layer.
 #pragma once
 
 #include "win/types.h"

@@ -20,13 +20,19 @@ Millis RealNow() {
     return Millis(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-bool IsDriver() { return driver.load() == std::this_thread::get_id(); }
+bool IsDriver() {
+    return driver.load() == std::this_thread::get_id();
+}
 
 } // namespace
 
-Millis Now() { return virtualMode ? virtualNow.load() : RealNow(); }
+Millis Now() {
+    return virtualMode ? virtualNow.load() : RealNow();
+}
 
-bool IsVirtual() { return virtualMode; }
+bool IsVirtual() {
+    return virtualMode;
+}
 
 void UseVirtual() {
     virtualNow = kVirtualStart;

@@ -425,8 +425,8 @@ DWORD ErrorFromErrno(int error) {
 
 FILETIME FileTimeOf(const struct timespec& time) {
     constexpr uint64_t kEpochDifference = 11644473600ull; // 1601-01-01 to 1970-01-01, seconds
-    const uint64_t ticks = (uint64_t(time.tv_sec) + kEpochDifference) * 10000000ull +
-                           uint64_t(time.tv_nsec) / 100;
+    const uint64_t ticks =
+        (uint64_t(time.tv_sec) + kEpochDifference) * 10000000ull + uint64_t(time.tv_nsec) / 100;
     return FILETIME{DWORD(ticks & 0xFFFFFFFFu), DWORD(ticks >> 32)};
 }
 

@@ -12,17 +12,17 @@
 namespace platform::fs {
 
 enum class Lookup {
-    Existing,      // every component must exist
-    LastMayBeNew,  // the parent must exist; the last component may be missing
-    Parent,        // resolve the parent only; the last component is returned as given (a pattern)
+    Existing,     // every component must exist
+    LastMayBeNew, // the parent must exist; the last component may be missing
+    Parent,       // resolve the parent only; the last component is returned as given (a pattern)
 };
 
 struct Resolved {
-    std::string host;            // host path of the object (or of the parent, for Lookup::Parent)
-    std::u16string lastName;     // last component as given (for new names and patterns)
-    bool exists = false;         // the object exists (Existing and LastMayBeNew)
-    bool isRoot = false;         // the path names the device root itself
-    struct stat info = {};       // valid when exists
+    std::string host;        // host path of the object (or of the parent, for Lookup::Parent)
+    std::u16string lastName; // last component as given (for new names and patterns)
+    bool exists = false;     // the object exists (Existing and LastMayBeNew)
+    bool isRoot = false;     // the path names the device root itself
+    struct stat info = {};   // valid when exists
 };
 
 // Resolves a device path; on failure sets the platform error code and returns nothing.

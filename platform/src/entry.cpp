@@ -17,5 +17,6 @@ int main(int argc, char** argv) {
         joined += argv[i];
     }
     std::u16string commandLine = platform::Utf8ToUtf16(joined);
-    return WinMain(platform::ProgramInstance(), nullptr, commandLine.data(), SW_SHOW_DEFAULT_COMMAND);
+    return WinMain(platform::ProgramInstance(), nullptr, commandLine.data(),
+                   SW_SHOW_DEFAULT_COMMAND);
 }

@@ -33,8 +33,12 @@ ShareTable& TheShareTable() {
     return table;
 }
 
-bool Reads(DWORD access) { return (access & (GENERIC_READ | GENERIC_ALL)) != 0; }
-bool Writes(DWORD access) { return (access & (GENERIC_WRITE | GENERIC_ALL)) != 0; }
+bool Reads(DWORD access) {
+    return (access & (GENERIC_READ | GENERIC_ALL)) != 0;
+}
+bool Writes(DWORD access) {
+    return (access & (GENERIC_WRITE | GENERIC_ALL)) != 0;
+}
 
 bool Conflicts(const OpenFile& existing, DWORD access, DWORD shareMode) {
     if (Reads(access) && (existing.shareMode & FILE_SHARE_READ) == 0) {
@@ -216,8 +220,8 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRI
     if (disposition == TRUNCATE_EXISTING && !platform::Writes(access)) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
-    const bool mayCreate = disposition == CREATE_NEW || disposition == CREATE_ALWAYS ||
-                           disposition == OPEN_ALWAYS;
+    const bool mayCreate =
+        disposition == CREATE_NEW || disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
     auto resolved = fs::Resolve(path, mayCreate ? fs::Lookup::LastMayBeNew : fs::Lookup::Existing);
     if (!resolved) {
         return INVALID_HANDLE_VALUE;
@@ -483,7 +487,8 @@ DWORD GetFileAttributesW(LPCWSTR name) {
     if (!resolved) {
         return INVALID_FILE_ATTRIBUTES;
     }
-    return fs::AttributesOf(resolved->host, resolved->info, resolved->isRoot ? u"" : resolved->lastName);
+    return fs::AttributesOf(resolved->host, resolved->info,
+                            resolved->isRoot ? u"" : resolved->lastName);
 }
 
 BOOL CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES) {

@@ -16,10 +16,13 @@ namespace platform {
 
 namespace {
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+char FoldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
 
 // '*' and '?' against a name, both already folded; iterative with one backtracking point.
-template <class Char> bool Glob(std::basic_string_view<Char> pattern, std::basic_string_view<Char> name) {
+template <class Char>
+bool Glob(std::basic_string_view<Char> pattern, std::basic_string_view<Char> name) {
     size_t p = 0, n = 0;
     size_t starP = std::basic_string_view<Char>::npos, starN = 0;
     while (n < name.size()) {
@@ -203,7 +206,8 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    auto search = std::make_shared<platform::FindObject>(dir, resolved->host, resolved->lastName, *root);
+    auto search =
+        std::make_shared<platform::FindObject>(dir, resolved->host, resolved->lastName, *root);
     if (!search->Next(*data)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;

@@ -44,7 +44,8 @@ public:
         } while (result < 0 && errno == EINTR);
         if (result == pid_) {
             reaped_ = true;
-            exitCode_ = WIFEXITED(status) ? DWORD(WEXITSTATUS(status)) : DWORD(128 + WTERMSIG(status));
+            exitCode_ =
+                WIFEXITED(status) ? DWORD(WEXITSTATUS(status)) : DWORD(128 + WTERMSIG(status));
         } else if (result < 0) {
             reaped_ = true; // not ours any more
         }
@@ -84,8 +85,9 @@ public:
             state_->Reap(true);
             return WAIT_OBJECT_0;
         }
-        const auto realDeadline = std::chrono::steady_clock::now() +
-                                  std::chrono::milliseconds(deadline - std::min(deadline, clock::Now()));
+        const auto realDeadline =
+            std::chrono::steady_clock::now() +
+            std::chrono::milliseconds(deadline - std::min(deadline, clock::Now()));
         while (!state_->Reap(false)) {
             if (std::chrono::steady_clock::now() >= realDeadline) {
                 return WAIT_TIMEOUT;
@@ -103,7 +105,9 @@ private:
 
 } // namespace
 
-HINSTANCE ProgramInstance() { return reinterpret_cast<HINSTANCE>(uintptr_t(0x00400000)); }
+HINSTANCE ProgramInstance() {
+    return reinterpret_cast<HINSTANCE>(uintptr_t(0x00400000));
+}
 
 std::u16string ProgramDevicePath() {
     if (const char* module = std::getenv(kModuleVariable); module != nullptr && *module != 0) {
@@ -139,7 +143,8 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR commandLine, LPSECURITY_ATTRIBUT
         SetLastError(ERROR_BAD_EXE_FORMAT);
         return FALSE;
     }
-    const std::u16string devicePath = DevicePathOf(resolved->host).value_or(std::u16string(application));
+    const std::u16string devicePath =
+        DevicePathOf(resolved->host).value_or(std::u16string(application));
     const std::string arguments = commandLine != nullptr ? Utf16ToUtf8(commandLine) : std::string();
 
     // The child gets the command line unchanged, as one argument, and learns its device path.

@@ -47,9 +47,15 @@ Rect Region::Bounds() const {
     return b;
 }
 
-Region Region::Union(const Region& other) const { return Combine(*this, other, Op::Union); }
-Region Region::Intersect(const Region& other) const { return Combine(*this, other, Op::Intersect); }
-Region Region::Subtract(const Region& other) const { return Combine(*this, other, Op::Subtract); }
+Region Region::Union(const Region& other) const {
+    return Combine(*this, other, Op::Union);
+}
+Region Region::Intersect(const Region& other) const {
+    return Combine(*this, other, Op::Intersect);
+}
+Region Region::Subtract(const Region& other) const {
+    return Combine(*this, other, Op::Subtract);
+}
 
 Region Region::Offset(int dx, int dy) const {
     Region out;

@@ -19,8 +19,8 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
         return nullptr;
     }
     const bool creates = narrowMode[0] == 'w' || narrowMode[0] == 'a';
-    auto resolved = platform::fs::Resolve(
-        path, creates ? platform::fs::Lookup::LastMayBeNew : platform::fs::Lookup::Existing);
+    auto resolved = platform::fs::Resolve(path, creates ? platform::fs::Lookup::LastMayBeNew
+                                                        : platform::fs::Lookup::Existing);
     if (!resolved) {
         errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
         return nullptr;

@@ -48,7 +48,9 @@ private:
     std::shared_ptr<ThreadState> state_;
 };
 
-DWORD CurrentTid() { return DWORD(syscall(SYS_gettid)); }
+DWORD CurrentTid() {
+    return DWORD(syscall(SYS_gettid));
+}
 
 } // namespace
 
@@ -96,7 +98,8 @@ void Sleep(DWORD milliseconds) {
     if (platform::currentThread) {
         auto state = platform::currentThread;
         std::unique_lock lock(state->mutex);
-        const bool slept = clk::SleepFor(milliseconds, lock, state->changed, [&] { return state->terminate; });
+        const bool slept =
+            clk::SleepFor(milliseconds, lock, state->changed, [&] { return state->terminate; });
         lock.unlock();
         if (!slept) {
             throw platform::ThreadTerminated{};
@@ -109,7 +112,9 @@ void Sleep(DWORD milliseconds) {
     clk::SleepFor(milliseconds, lock, never, [] { return false; });
 }
 
-DWORD GetTickCount() { return DWORD(clk::Now() & 0xFFFFFFFFu); }
+DWORD GetTickCount() {
+    return DWORD(clk::Now() & 0xFFFFFFFFu);
+}
 
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES, DWORD, LPTHREAD_START_ROUTINE start, LPVOID parameter,
                     DWORD flags, LPDWORD threadId) {
@@ -213,9 +218,13 @@ BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode) {
     return TRUE;
 }
 
-DWORD GetCurrentThreadId() { return platform::CurrentTid(); }
+DWORD GetCurrentThreadId() {
+    return platform::CurrentTid();
+}
 
-DWORD GetCurrentProcessId() { return DWORD(getpid()); }
+DWORD GetCurrentProcessId() {
+    return DWORD(getpid());
+}
 
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
     platform::CheckTerminated();
@@ -223,7 +232,8 @@ DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
     if (!waitable) {
         return WAIT_FAILED;
     }
-    const clk::Millis deadline = milliseconds == INFINITE ? clk::kForever : clk::Now() + milliseconds;
+    const clk::Millis deadline =
+        milliseconds == INFINITE ? clk::kForever : clk::Now() + milliseconds;
     if (!platform::currentThread) {
         return waitable->Wait(deadline);
     }

@@ -14,7 +14,7 @@ struct Directive {
     bool zero = false;
     int width = 0;
     int precision = -1;
-    int size = 0; // -1 h, 0 default/l, 2 ll
+    int size = 0;            // -1 h, 0 default/l, 2 ll
     bool wideForced = false; // l or ll: %S takes a UTF-16 string
 };
 

@@ -84,7 +84,9 @@ const WCHAR* wcschr(const WCHAR* s, WCHAR c) {
     }
 }
 
-WCHAR* wcschr(WCHAR* s, WCHAR c) { return const_cast<WCHAR*>(wcschr(static_cast<const WCHAR*>(s), c)); }
+WCHAR* wcschr(WCHAR* s, WCHAR c) {
+    return const_cast<WCHAR*>(wcschr(static_cast<const WCHAR*>(s), c));
+}
 
 const WCHAR* wcsrchr(const WCHAR* s, WCHAR c) {
     const WCHAR* found = nullptr;
@@ -98,7 +100,9 @@ const WCHAR* wcsrchr(const WCHAR* s, WCHAR c) {
     }
 }
 
-WCHAR* wcsrchr(WCHAR* s, WCHAR c) { return const_cast<WCHAR*>(wcsrchr(static_cast<const WCHAR*>(s), c)); }
+WCHAR* wcsrchr(WCHAR* s, WCHAR c) {
+    return const_cast<WCHAR*>(wcsrchr(static_cast<const WCHAR*>(s), c));
+}
 
 const WCHAR* wcsstr(const WCHAR* haystack, const WCHAR* needle) {
     const size_t n = wcslen(needle);
@@ -117,8 +121,12 @@ WCHAR* wcsstr(WCHAR* haystack, const WCHAR* needle) {
     return const_cast<WCHAR*>(wcsstr(static_cast<const WCHAR*>(haystack), needle));
 }
 
-WCHAR towlower(WCHAR c) { return platform::FoldCase(c); }
-WCHAR towupper(WCHAR c) { return platform::UpperCase(c); }
+WCHAR towlower(WCHAR c) {
+    return platform::FoldCase(c);
+}
+WCHAR towupper(WCHAR c) {
+    return platform::UpperCase(c);
+}
 
 int _wcsicmp(const WCHAR* a, const WCHAR* b) {
     for (;; ++a, ++b) {

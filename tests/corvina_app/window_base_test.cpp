@@ -115,7 +115,8 @@ TEST_F(WindowBaseTest, EveryCreateRegistersItsClassAnew) {
     for (const auto& c : refused) {
         EXPECT_FALSE(CreateOn(second, c.name)) << c.what;
     }
-    EXPECT_TRUE(CreateOn(second, u"A12345678901234567890123456789012345678901234567890123456789012"));
+    EXPECT_TRUE(
+        CreateOn(second, u"A12345678901234567890123456789012345678901234567890123456789012"));
 }
 
 TEST_F(WindowBaseTest, AWindowThatCannotBeCreatedLeavesNoClassBehind) {
@@ -141,10 +142,10 @@ TEST_F(WindowBaseTest, Region177IsTheScreenWithItsOpening) {
         int x, y;
         bool inside;
     } cases[] = {
-        {600, 150, false}, {600, 300, true}, {460, 100, true},
-        {441, 82, true},   {442, 82, false},  // a slot of the left edge
+        {600, 150, false}, {600, 300, true},  {460, 100, true},  {441, 82, true},
+        {442, 82, false}, // a slot of the left edge
         {488, 100, true},  {489, 100, false}, {725, 100, false}, {726, 100, true},
-        {486, 84, false},  {485, 84, true},   // the one-pixel steps below a slot
+        {486, 84, false},  {485, 84, true}, // the one-pixel steps below a slot
         {497, 257, true},  {496, 257, false}, {494, 275, true},  {544, 275, false},
         {600, 275, false}, {600, 276, true},  {799, 479, true},  {800, 100, false},
     };
@@ -162,9 +163,10 @@ TEST_F(WindowBaseTest, TheShapeLetsTheWindowBehindShowAndReceiveThePen) {
     LoggingWindow behind(&behindMessages);
     ASSERT_TRUE(CreateOn(behind, u"LUMBRA"));
     LoggingWindow main(&messages);
-    ASSERT_TRUE(main.Create(WS_EX_TOPMOST, u"CORVINA", u"CORVINA", WS_VISIBLE, 0, 0, 800, 480,
-                            NULL, NULL, platform::ProgramInstance()));
-    SetWindowRgn(main.hwnd, WindowBase::LoadRegionResource(platform::ProgramInstance(), 177), FALSE);
+    ASSERT_TRUE(main.Create(WS_EX_TOPMOST, u"CORVINA", u"CORVINA", WS_VISIBLE, 0, 0, 800, 480, NULL,
+                            NULL, platform::ProgramInstance()));
+    SetWindowRgn(main.hwnd, WindowBase::LoadRegionResource(platform::ProgramInstance(), 177),
+                 FALSE);
     platform::ui::PumpFor(0);
     messages.clear();
     behindMessages.clear();
@@ -194,7 +196,8 @@ TEST_F(WindowBaseTest, TheProgramsBitmapsAndIconLoadFromItsResources) {
     const int x = decoded->Width() / 2;
     const int y = decoded->Height() / 3;
     const platform::Pixel p = decoded->At(x, y);
-    EXPECT_EQ(GetPixel(dc, x, y), RGB(platform::RedOf(p), platform::GreenOf(p), platform::BlueOf(p)));
+    EXPECT_EQ(GetPixel(dc, x, y),
+              RGB(platform::RedOf(p), platform::GreenOf(p), platform::BlueOf(p)));
     SelectObject(dc, old);
     DeleteDC(dc);
     DeleteObject(bitmap);

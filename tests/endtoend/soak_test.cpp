@@ -227,7 +227,8 @@ protected:
             const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - start);
             std::printf("soak: tap %d %s after %lld ms\n", attempt,
-                        answered ? "answered" : "not answered", static_cast<long long>(took.count()));
+                        answered ? "answered" : "not answered",
+                        static_cast<long long>(took.count()));
             if (answered) {
                 return;
             }

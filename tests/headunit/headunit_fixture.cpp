@@ -40,7 +40,8 @@ std::optional<Process> Spawn(const std::vector<std::string>& argv, const std::st
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = 0;
     const int error = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
@@ -56,8 +57,8 @@ std::optional<int> WaitExit(Process& process, int patienceMs) {
         return std::nullopt;
     }
     int status = 0;
-    const bool ended = WaitUntil([&] { return waitpid(process.pid, &status, WNOHANG) == process.pid; },
-                                 patienceMs);
+    const bool ended = WaitUntil(
+        [&] { return waitpid(process.pid, &status, WNOHANG) == process.pid; }, patienceMs);
     if (!ended) {
         return std::nullopt;
     }
@@ -97,8 +98,8 @@ void HeadUnitTest::TearDown() {
 }
 
 bool HeadUnitTest::StartServer(const std::vector<std::string>& extra) {
-    std::vector<std::string> argv{HEADUNIT_PROGRAM, "serve", "--headless", "--root", root.Host(),
-                                  "--runtime", runtime};
+    std::vector<std::string> argv{HEADUNIT_PROGRAM, "serve",     "--headless", "--root",
+                                  root.Host(),      "--runtime", runtime};
     argv.insert(argv.end(), extra.begin(), extra.end());
     server = Spawn(argv, runtime + "/server.out");
     if (!server) {
@@ -122,7 +123,8 @@ void HeadUnitTest::StopServer() {
     }
 }
 
-Process& HeadUnitTest::StartClient(const std::string& script, const std::vector<std::string>& environment) {
+Process& HeadUnitTest::StartClient(const std::string& script,
+                                   const std::vector<std::string>& environment) {
     const std::string output = runtime + "/client" + std::to_string(clients.size()) + ".out";
     auto process = Spawn({clientProgram_, script}, output, environment);
     clients.push_back(std::make_unique<Process>(process.value_or(Process{0, output})));
@@ -130,7 +132,8 @@ Process& HeadUnitTest::StartClient(const std::string& script, const std::vector<
     return *clients.back();
 }
 
-std::optional<std::string> HeadUnitTest::LineStartingWith(const Process& client, const std::string& prefix) {
+std::optional<std::string> HeadUnitTest::LineStartingWith(const Process& client,
+                                                          const std::string& prefix) {
     std::istringstream text(ReadText(client.output));
     std::string line;
     while (std::getline(text, line)) {
@@ -141,7 +144,8 @@ std::optional<std::string> HeadUnitTest::LineStartingWith(const Process& client,
     return std::nullopt;
 }
 
-std::optional<std::string> HeadUnitTest::WaitForLine(const Process& client, const std::string& text) {
+std::optional<std::string> HeadUnitTest::WaitForLine(const Process& client,
+                                                     const std::string& text) {
     std::optional<std::string> found;
     WaitUntil([&] {
         std::istringstream lines(ReadText(client.output));
@@ -155,7 +159,8 @@ std::optional<std::string> HeadUnitTest::WaitForLine(const Process& client, cons
         return false;
     });
     if (!found) {
-        ADD_FAILURE() << "no line with \"" << text << "\" in the output:\n" << ReadText(client.output);
+        ADD_FAILURE() << "no line with \"" << text << "\" in the output:\n"
+                      << ReadText(client.output);
     }
     return found;
 }

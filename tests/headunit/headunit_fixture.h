@@ -54,7 +54,8 @@ protected:
     void StopServer();
 
     // Starts the test client with a script; it runs with this test's runtime folder and server.
-    Process& StartClient(const std::string& script, const std::vector<std::string>& environment = {});
+    Process& StartClient(const std::string& script,
+                         const std::vector<std::string>& environment = {});
     // Waits until a line of the client's output contains text; the line.
     std::optional<std::string> WaitForLine(const Process& client, const std::string& text);
     // The first line of the output that starts with prefix, when there is one now.

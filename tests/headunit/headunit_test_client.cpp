@@ -46,7 +46,9 @@ std::map<HWND, WindowState> windows;
 std::u16string relayClass;
 int openWindows = 0;
 
-std::u16string Wide(const std::string& text) { return platform::Utf8ToUtf16(text); }
+std::u16string Wide(const std::string& text) {
+    return platform::Utf8ToUtf16(text);
+}
 
 std::string Hex(uint64_t value) {
     char text[32];
@@ -92,13 +94,15 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (windows[hwnd].capture) {
             SetCapture(hwnd);
         }
-        Say("pen down " + std::to_string(GET_X_LPARAM(lParam)) + " " + std::to_string(GET_Y_LPARAM(lParam)));
+        Say("pen down " + std::to_string(GET_X_LPARAM(lParam)) + " " +
+            std::to_string(GET_Y_LPARAM(lParam)));
         return 0;
     case WM_LBUTTONUP:
         if (windows[hwnd].capture) {
             ReleaseCapture();
         }
-        Say("pen up " + std::to_string(GET_X_LPARAM(lParam)) + " " + std::to_string(GET_Y_LPARAM(lParam)));
+        Say("pen up " + std::to_string(GET_X_LPARAM(lParam)) + " " +
+            std::to_string(GET_Y_LPARAM(lParam)));
         return 0;
     case WM_COPYDATA: {
         const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
@@ -107,8 +111,8 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         const uint64_t hash = Fnv1a(static_cast<const uint8_t*>(data->lpData), data->cbData);
-        Say("copydata code=" + std::to_string(data->dwData) + " size=" + std::to_string(data->cbData) +
-            " hash=" + Hex(hash));
+        Say("copydata code=" + std::to_string(data->dwData) +
+            " size=" + std::to_string(data->cbData) + " hash=" + Hex(hash));
         return LRESULT(hash);
     }
     case kRelayStart:
@@ -134,8 +138,8 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     default:
         if (message >= WM_USER) {
-            Say("got " + Hex(message) + " w=" + std::to_string(int64_t(wParam)) + " l=" +
-                std::to_string(int64_t(lParam)));
+            Say("got " + Hex(message) + " w=" + std::to_string(int64_t(wParam)) +
+                " l=" + std::to_string(int64_t(lParam)));
             return LRESULT(wParam * 3 + WPARAM(lParam));
         }
         return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -215,7 +219,8 @@ void Step(const std::vector<std::string>& a) {
         relayClass = Wide(a[1]);
     } else if (verb == "find" && a.size() == 2) {
         HWND hwnd = FindWindowW(Wide(a[1]).c_str(), nullptr);
-        Say("find " + a[1] + " " + (hwnd != nullptr ? Hex(reinterpret_cast<uintptr_t>(hwnd)) : "none") +
+        Say("find " + a[1] + " " +
+            (hwnd != nullptr ? Hex(reinterpret_cast<uintptr_t>(hwnd)) : "none") +
             " iswindow=" + std::to_string(IsWindow(hwnd)));
     } else if (verb == "wait" && a.size() == 2) {
         for (int i = 0; i < kWaitSteps; ++i) {
@@ -247,7 +252,8 @@ void Step(const std::vector<std::string>& a) {
         data.cbData = DWORD(bytes.size());
         data.lpData = bytes.empty() ? nullptr : bytes.data();
         SetLastError(0);
-        const LRESULT result = SendMessageW(Target(a[1]), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+        const LRESULT result =
+            SendMessageW(Target(a[1]), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
         Say("copydata -> " + Hex(uint64_t(result)) + " error " + std::to_string(GetLastError()));
     } else if (verb == "register" && a.size() == 2) {
         Say("register " + a[1] + " = " + Hex(RegisterWindowMessageW(Wide(a[1]).c_str())));
@@ -255,18 +261,22 @@ void Step(const std::vector<std::string>& a) {
         Say("raise -> " + std::to_string(SetForegroundWindow(Target(a[1]))));
     } else if (verb == "band" && a.size() == 3) {
         HWND after = a[2] == "topmost" ? HWND_TOPMOST : HWND_NOTOPMOST;
-        Say("band -> " + std::to_string(SetWindowPos(Target(a[1]), after, 0, 0, 0, 0,
-                                                     SWP_NOMOVE | SWP_NOSIZE)));
+        Say("band -> " +
+            std::to_string(SetWindowPos(Target(a[1]), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE)));
     } else if (verb == "show" && a.size() == 3) {
         const BOOL was = ShowWindow(Target(a[1]), a[2] == "hide" ? SW_HIDE : SW_SHOW);
-        Say("show -> was " + std::to_string(was) + " now " + std::to_string(IsWindowVisible(Target(a[1]))));
+        Say("show -> was " + std::to_string(was) + " now " +
+            std::to_string(IsWindowVisible(Target(a[1]))));
     } else if (verb == "mutex" && a.size() == 2) {
         HANDLE mutex = CreateMutexW(nullptr, TRUE, Wide(a[1]).c_str());
-        Say(std::string("mutex ") + (mutex == nullptr ? "failed" : GetLastError() == ERROR_ALREADY_EXISTS ? "exists" : "created"));
+        Say(std::string("mutex ") + (mutex == nullptr                         ? "failed"
+                                     : GetLastError() == ERROR_ALREADY_EXISTS ? "exists"
+                                                                              : "created"));
     } else if (verb == "open" && a.size() == 2) {
         HANDLE device = CreateFileW(Wide(a[1]).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-        Say("open " + a[1] + (device == INVALID_HANDLE_VALUE ? " failed " + std::to_string(GetLastError()) : " ok"));
+        Say("open " + a[1] +
+            (device == INVALID_HANDLE_VALUE ? " failed " + std::to_string(GetLastError()) : " ok"));
         if (device != INVALID_HANDLE_VALUE) {
             CloseHandle(device);
         }

@@ -26,11 +26,41 @@ TEST(McuService, AnswersWellFormedRequestsAndRefusesOthers) {
     const Case cases[] = {
         {"a set request", IOCTL_MCU_SET_PARAM, {5, 0, 0, 0, 7, 1, 2, 3}, 0, true, 0, {}},
         {"a get of what was set", IOCTL_MCU_GET_PARAM, {5, 0, 0, 0}, 4, true, 0, {7, 1, 2, 3}},
-        {"a get of the volume it starts with", IOCTL_MCU_GET_PARAM, {12, 0, 0, 0}, 4, true, 0, {20, 0, 0, 0}},
-        {"a get of a parameter nobody set", IOCTL_MCU_GET_PARAM, {0, 1, 0, 0}, 4, true, 0, {0, 0, 0, 0}},
-        {"a short set request", IOCTL_MCU_SET_PARAM, {5, 0, 0, 0, 7}, 0, false, ERROR_INVALID_PARAMETER, {}},
-        {"a get without room for the answer", IOCTL_MCU_GET_PARAM, {5, 0, 0, 0}, 3, false, ERROR_INVALID_PARAMETER, {}},
-        {"a long get request", IOCTL_MCU_GET_PARAM, {5, 0, 0, 0, 0}, 4, false, ERROR_INVALID_PARAMETER, {}},
+        {"a get of the volume it starts with",
+         IOCTL_MCU_GET_PARAM,
+         {12, 0, 0, 0},
+         4,
+         true,
+         0,
+         {20, 0, 0, 0}},
+        {"a get of a parameter nobody set",
+         IOCTL_MCU_GET_PARAM,
+         {0, 1, 0, 0},
+         4,
+         true,
+         0,
+         {0, 0, 0, 0}},
+        {"a short set request",
+         IOCTL_MCU_SET_PARAM,
+         {5, 0, 0, 0, 7},
+         0,
+         false,
+         ERROR_INVALID_PARAMETER,
+         {}},
+        {"a get without room for the answer",
+         IOCTL_MCU_GET_PARAM,
+         {5, 0, 0, 0},
+         3,
+         false,
+         ERROR_INVALID_PARAMETER,
+         {}},
+        {"a long get request",
+         IOCTL_MCU_GET_PARAM,
+         {5, 0, 0, 0, 0},
+         4,
+         false,
+         ERROR_INVALID_PARAMETER,
+         {}},
         {"an unknown code", 1112, {5, 0, 0, 0}, 4, false, ERROR_NOT_SUPPORTED, {}},
     };
     for (const Case& c : cases) {
@@ -47,8 +77,14 @@ TEST(McuService, AnswersWellFormedRequestsAndRefusesOthers) {
 TEST(McuService, StoreHasABoundThatNoClientGrowsPast) {
     McuService mcu;
     auto set = [&](uint32_t parameter) {
-        const uint8_t request[8] = {uint8_t(parameter), uint8_t(parameter >> 8), uint8_t(parameter >> 16),
-                                    uint8_t(parameter >> 24), 1, 0, 0, 0};
+        const uint8_t request[8] = {uint8_t(parameter),
+                                    uint8_t(parameter >> 8),
+                                    uint8_t(parameter >> 16),
+                                    uint8_t(parameter >> 24),
+                                    1,
+                                    0,
+                                    0,
+                                    0};
         return mcu.Control(IOCTL_MCU_SET_PARAM, request, 0);
     };
     // The store starts with two values (source mode and volume).
@@ -102,7 +138,8 @@ TEST_F(McuDevice, ReportsAndKeysReachCorvinasWindow) {
     ASSERT_TRUE(refused);
     EXPECT_FALSE(refused->ok) << "no window of class CORVINA yet";
 
-    auto& corvina = StartClient("register WM_MCU_GET_MODE; window CORVINA 0 0 800 480 000000; loop");
+    auto& corvina =
+        StartClient("register WM_MCU_GET_MODE; window CORVINA 0 0 800 480 000000; loop");
     ASSERT_TRUE(WaitForLine(corvina, "looping"));
     const auto registered = LineStartingWith(corvina, "register WM_MCU_GET_MODE = ");
     ASSERT_TRUE(registered);

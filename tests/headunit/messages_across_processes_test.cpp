@@ -34,7 +34,8 @@ TEST_F(MessagesAcrossProcesses, PostsAndSendsCarryTheirValuesAndCopyDataItsBytes
     auto& sender = StartClient("wait ALPHA; post ALPHA 0x8010 7 -9; send ALPHA 0x8011 5 6");
     EXPECT_TRUE(WaitForLine(alpha, "got 0x8010 w=7 l=-9"));
     EXPECT_TRUE(WaitForLine(sender, "post 0x8010 -> 1 error 0"));
-    EXPECT_TRUE(WaitForLine(sender, "send 0x8011 -> 21 error 0")) << "the receiver's answer comes back";
+    EXPECT_TRUE(WaitForLine(sender, "send 0x8011 -> 21 error 0"))
+        << "the receiver's answer comes back";
 
     struct Case {
         uint32_t code;
@@ -43,13 +44,15 @@ TEST_F(MessagesAcrossProcesses, PostsAndSendsCarryTheirValuesAndCopyDataItsBytes
     // A path record, nothing, and the largest block a send carries.
     for (const Case c : {Case{10024, 520}, Case{7, 0}, Case{10025, 61440}}) {
         const std::string hash = Hex(PatternHash(c.bytes));
-        auto& copier = StartClient("copydata ALPHA " + std::to_string(c.code) + " " + std::to_string(c.bytes));
-        EXPECT_TRUE(WaitForLine(alpha, "copydata code=" + std::to_string(c.code) + " size=" +
-                                           std::to_string(c.bytes) + " hash=" + hash));
+        auto& copier =
+            StartClient("copydata ALPHA " + std::to_string(c.code) + " " + std::to_string(c.bytes));
+        EXPECT_TRUE(WaitForLine(alpha, "copydata code=" + std::to_string(c.code) +
+                                           " size=" + std::to_string(c.bytes) + " hash=" + hash));
         EXPECT_TRUE(WaitForLine(copier, "copydata -> " + hash + " error 0"));
     }
     auto& tooLarge = StartClient("copydata ALPHA 5 61441");
-    EXPECT_TRUE(WaitForLine(tooLarge, "copydata -> 0x0 error 1400")) << "beyond what a frame carries";
+    EXPECT_TRUE(WaitForLine(tooLarge, "copydata -> 0x0 error 1400"))
+        << "beyond what a frame carries";
     EXPECT_FALSE(LineStartingWith(alpha, "copydata code=5"));
 }
 
@@ -80,7 +83,8 @@ TEST_F(MessagesAcrossProcesses, RegisteredNumbersAreTheSameInEveryProcess) {
     ASSERT_TRUE(StartServer());
     auto& first = StartClient("register HU_FIRST; register WM_MCU_GET_MODE");
     ASSERT_TRUE(WaitForLine(first, "done"));
-    auto& second = StartClient("register WM_USB_GET_MODE; register wm_mcu_get_mode; register hu_first");
+    auto& second =
+        StartClient("register WM_USB_GET_MODE; register wm_mcu_get_mode; register hu_first");
     ASSERT_TRUE(WaitForLine(second, "done"));
 
     auto number = [&](const headunit_testing::Process& p, const std::string& name) {

@@ -73,12 +73,13 @@ TEST_F(Transport, RuntimeFolderAndSocketArePrivate) {
     EXPECT_EQ(file.st_mode & 0077, 0u) << "nobody but the owner may connect";
 
     // A second server at the same socket is refused; the first goes on.
-    auto second = Spawn({HEADUNIT_PROGRAM, "serve", "--headless", "--no-install", "--root", root.Host(),
-                         "--runtime", runtime},
+    auto second = Spawn({HEADUNIT_PROGRAM, "serve", "--headless", "--no-install", "--root",
+                         root.Host(), "--runtime", runtime},
                         runtime + "/second.out");
     ASSERT_TRUE(second);
     EXPECT_EQ(WaitExit(*second), 1);
-    EXPECT_NE(headunit_testing::ReadText(runtime + "/second.out").find("already serves"), std::string::npos);
+    EXPECT_NE(headunit_testing::ReadText(runtime + "/second.out").find("already serves"),
+              std::string::npos);
     EXPECT_TRUE(Control().Windows()) << "the first server still answers";
 }
 

@@ -38,17 +38,20 @@ protected:
             return "";
         }
         std::string display;
-        WaitUntil([&] {
-            std::istringstream text(ReadText(output));
-            std::string line;
-            while (std::getline(text, line)) {
-                if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
-                    display = ":" + line;
-                    return true;
+        WaitUntil(
+            [&] {
+                std::istringstream text(ReadText(output));
+                std::string line;
+                while (std::getline(text, line)) {
+                    if (!line.empty() &&
+                        line.find_first_not_of("0123456789") == std::string::npos) {
+                        display = ":" + line;
+                        return true;
+                    }
                 }
-            }
-            return false;
-        }, 10000);
+                return false;
+            },
+            10000);
         return display;
     }
 
@@ -123,9 +126,11 @@ TEST_F(WindowFrontEnd, TheWindowShowsTheComposedScreen) {
     }
     ASSERT_TRUE(ServeInWindow(display, {"--no-install"})) << ReadText(runtime + "/server.out");
 
-    auto& back = StartClient("window BACK 0 0 800 480 203040; window PLAYER 489 81 238 196 ffff00; loop");
+    auto& back =
+        StartClient("window BACK 0 0 800 480 203040; window PLAYER 489 81 238 196 ffff00; loop");
     ASSERT_TRUE(WaitForLine(back, "looping"));
-    auto& front = StartClient("window FRONT 0 0 800 480 c04000 hole:489,81,727,277; window BADGE 20 20 60 40 00ff80 topmost; loop");
+    auto& front = StartClient("window FRONT 0 0 800 480 c04000 hole:489,81,727,277; window BADGE "
+                              "20 20 60 40 00ff80 topmost; loop");
     ASSERT_TRUE(WaitForLine(front, "looping"));
     ASSERT_TRUE(WaitForPixel(600, 150, 0xffff00));
     ASSERT_TRUE(WaitForPixel(30, 30, 0x00ff80));

@@ -50,7 +50,8 @@ TEST_F(WindowsAcrossProcesses, FindWindowSeesTheClassOfAnotherProcess) {
 
 TEST_F(WindowsAcrossProcesses, ZOrderAndTheTopmostBandSpanProcesses) {
     ASSERT_TRUE(StartServer());
-    ASSERT_TRUE(WaitForLine(StartClient("window GAMMA 200 150 300 200 0000ff topmost; loop"), "looping"));
+    ASSERT_TRUE(
+        WaitForLine(StartClient("window GAMMA 200 150 300 200 0000ff topmost; loop"), "looping"));
     ASSERT_TRUE(WaitForLine(StartClient("window ALPHA 0 0 800 480 ff0000; loop"), "looping"));
     ASSERT_TRUE(WaitForLine(StartClient("window BETA 100 100 300 200 00ff00; loop"), "looping"));
 
@@ -92,7 +93,8 @@ TEST_F(WindowsAcrossProcesses, RegionOpeningShowsAndPassesPenToTheWindowBehind) 
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->className, u"FRONT");
     EXPECT_TRUE(WaitForLine(front, "pen up 100 100"));
-    EXPECT_FALSE(LineStartingWith(front, "pen down 600")) << "the front never saw the tap in its opening";
+    EXPECT_FALSE(LineStartingWith(front, "pen down 600"))
+        << "the front never saw the tap in its opening";
 }
 
 TEST_F(WindowsAcrossProcesses, CapturedPenGoesToTheCapturingProcess) {
@@ -132,7 +134,8 @@ TEST_F(WindowsAcrossProcesses, AnotherProcessHidesAndShowsAWindow) {
 
 TEST_F(WindowsAcrossProcesses, KilledClientLosesItsWindowsAtOnce) {
     ASSERT_TRUE(StartServer());
-    auto& victim = StartClient("window VICTIM 0 0 400 240 ff0000; window SECOND 400 0 100 100 00ff00; loop");
+    auto& victim =
+        StartClient("window VICTIM 0 0 400 240 ff0000; window SECOND 400 0 100 100 00ff00; loop");
     ASSERT_TRUE(WaitForLine(victim, "looping"));
     ASSERT_TRUE(WaitForPixel(10, 10, 0xff0000));
     auto row = WindowOfClass(u"VICTIM");
@@ -144,7 +147,8 @@ TEST_F(WindowsAcrossProcesses, KilledClientLosesItsWindowsAtOnce) {
     EXPECT_EQ(PixelAt(450, 50), 0u);
 
     const std::string hwnd = Hex(row->hwnd);
-    auto& late = StartClient("post " + hwnd + " 0x8010 1 2; send " + hwnd + " 0x8010 1 2; find VICTIM");
+    auto& late =
+        StartClient("post " + hwnd + " 0x8010 1 2; send " + hwnd + " 0x8010 1 2; find VICTIM");
     EXPECT_TRUE(WaitForLine(late, "post 0x8010 -> 0 error 1400")) << "as to any vanished window";
     EXPECT_TRUE(WaitForLine(late, "send 0x8010 -> 0 error 1400"));
     EXPECT_TRUE(WaitForLine(late, "find VICTIM none"));

@@ -16,7 +16,9 @@ using testing_support::TempDeviceRoot;
 using Values = std::array<int, 5>;
 constexpr Values kDefaults = {6, 0, 0, 0, 0};
 
-Values Of(const DeviceSettings& s) { return {s.setting0, s.setting1, s.setting2, s.setting4, s.setting6}; }
+Values Of(const DeviceSettings& s) {
+    return {s.setting0, s.setting1, s.setting2, s.setting4, s.setting6};
+}
 
 std::vector<uint8_t> ManyPairs() {
     // 255 pairs of identifier 1, the last one identifier 6 with value 77, then a stray byte pair.
@@ -45,11 +47,16 @@ TEST(DeviceSettings, LoadTakesTheKnownPairsOfAWellFormedFile) {
         {"even length is ignored", std::vector<uint8_t>{1, 4, 1, 0}, kDefaults},
         {"a later pair overwrites", std::vector<uint8_t>{2, 4, 7, 4, 3}, {6, 0, 0, 3, 0}},
         {"identifiers 3 and 5 are ignored", std::vector<uint8_t>{2, 5, 9, 3, 9}, kDefaults},
-        {"every known identifier", std::vector<uint8_t>{5, 0, 1, 1, 2, 2, 3, 4, 4, 6, 255},
+        {"every known identifier",
+         std::vector<uint8_t>{5, 0, 1, 1, 2, 2, 3, 4, 4, 6, 255},
          {1, 2, 3, 4, 255}},
-        {"a count beyond the pairs: only whole pairs", std::vector<uint8_t>{9, 4, 9, 6, 8}, {6, 0, 0, 9, 8}},
+        {"a count beyond the pairs: only whole pairs",
+         std::vector<uint8_t>{9, 4, 9, 6, 8},
+         {6, 0, 0, 9, 8}},
         {"a count with no pairs at all", std::vector<uint8_t>{200}, kDefaults},
-        {"pairs beyond the count are not read", std::vector<uint8_t>{1, 4, 5, 6, 5}, {6, 0, 0, 5, 0}},
+        {"pairs beyond the count are not read",
+         std::vector<uint8_t>{1, 4, 5, 6, 5},
+         {6, 0, 0, 5, 0}},
         {"a file longer than any count", ManyPairs(), {6, 253, 0, 0, 77}},
     };
     for (const auto& c : cases) {

@@ -44,7 +44,8 @@ platform::clock::Millis TimedPurge() {
 
 TEST(FailList, AppendFailureWritesBothFilesRecordByRecord) {
     TempDeviceRoot root;
-    for (const char* file : {"\\USBDisk\\A\\one.mp3", "\\USBDisk\\A\\two.mp3", "\\USBDisk\\B\\three.mp3"}) {
+    for (const char* file :
+         {"\\USBDisk\\A\\one.mp3", "\\USBDisk\\A\\two.mp3", "\\USBDisk\\B\\three.mp3"}) {
         root.WriteFile(file, "");
     }
     EXPECT_TRUE(AppendFailure(u"\\USBDisk\\A", u"\\USBDisk\\A\\one.mp3"));
@@ -57,8 +58,9 @@ TEST(FailList, AppendFailureWritesBothFilesRecordByRecord) {
     EXPECT_EQ(root.ReadFile("\\USBDisk\\A\\Fail.lst"),
               Records({u"\\USBDisk\\A\\one.mp3", u"\\USBDisk\\A\\two.mp3"}));
     EXPECT_EQ(root.ReadFile("\\USBDisk\\B\\Fail.lst"), Records({u"\\USBDisk\\B\\three.mp3"}));
-    EXPECT_EQ(root.ReadFile("\\USBDisk\\FailList.lst"),
-              Records({u"\\USBDisk\\A\\Fail.lst", u"\\USBDisk\\B\\Fail.lst", u"\\USBDisk\\A\\Fail.lst"}));
+    EXPECT_EQ(
+        root.ReadFile("\\USBDisk\\FailList.lst"),
+        Records({u"\\USBDisk\\A\\Fail.lst", u"\\USBDisk\\B\\Fail.lst", u"\\USBDisk\\A\\Fail.lst"}));
 
     FailList list;
     ASSERT_TRUE(list.Load(u"\\USBDisk\\A"));
@@ -80,7 +82,7 @@ TEST(FailList, AppendFailureWritesBothFilesRecordByRecord) {
 TEST(FailList, PurgeDeletesOnlyFailListsOnTheDisk) {
     TempDeviceRoot root;
     const char* kept[] = {
-        "\\Windows\\Corvina.exe", "\\Windows\\Fail.lst", "\\Programs\\Fail.lst",
+        "\\Windows\\Corvina.exe", "\\Windows\\Fail.lst",        "\\Programs\\Fail.lst",
         "\\USBDisk\\song.mp3",    "\\USBDisk\\x\\Fail.lst.bak",
     };
     for (const char* file : kept) {

@@ -40,7 +40,8 @@ TEST(ItemList, AppendSortClearAndNodeAt) {
     EXPECT_EQ(list.NodeAt(-1), nullptr);
     EXPECT_EQ(list.NodeAt(5), nullptr);
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(*static_cast<int*>(list.NodeAt(i)->item), (std::vector<int>{1, 3, 3, 5, 9})[size_t(i)]);
+        EXPECT_EQ(*static_cast<int*>(list.NodeAt(i)->item),
+                  (std::vector<int>{1, 3, 3, 5, 9})[size_t(i)]);
     }
     list.Clear();
     EXPECT_EQ(list.head, nullptr);

@@ -24,6 +24,8 @@ inline std::vector<std::string> Listing(const MediaFolder& model) {
     return out;
 }
 
-inline std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+inline std::u16string Wide(const std::string& ascii) {
+    return std::u16string(ascii.begin(), ascii.end());
+}
 
 } // namespace media_test

@@ -115,8 +115,8 @@ TEST(MediaFolderNavigation, CurrentFileIsRevealedInItsFolder) {
     MediaFolder model(u"\\USBDisk", KIND_INDEX_AUDIO, 6);
     EXPECT_FALSE(model.RevealCurrentFile(FALSE)); // no current file
 
-    EXPECT_FALSE(model.SetCurrentFile(u"\\USBDisk\\Music"));     // a folder
-    EXPECT_FALSE(model.SetCurrentFile(u"\\USBDisk\\gone.mp3"));  // missing
+    EXPECT_FALSE(model.SetCurrentFile(u"\\USBDisk\\Music"));    // a folder
+    EXPECT_FALSE(model.SetCurrentFile(u"\\USBDisk\\gone.mp3")); // missing
     EXPECT_EQ(model.currentFile[0], 0);
     ASSERT_TRUE(model.SetCurrentFile(u"\\USBDisk\\Music\\Live\\x6.mp3"));
 

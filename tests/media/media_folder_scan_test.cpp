@@ -33,31 +33,39 @@ void Build(const TempDeviceRoot& root, const std::vector<std::string>& items) {
 }
 
 TEST(MediaFolderScan, ListsFoldersFirstThenFilesOfTheKindByName) {
-    const std::string at259 = std::string(246, 'a') + ".mp3";  // \USBDisk\ + 250 units = 259
+    const std::string at259 = std::string(246, 'a') + ".mp3";   // \USBDisk\ + 250 units = 259
     const std::string over259 = std::string(248, 'b') + ".mp3"; // 261 units
     const ScanCase cases[] = {
-        {"folders first, each group without regard to case", KIND_INDEX_AUDIO,
+        {"folders first, each group without regard to case",
+         KIND_INDEX_AUDIO,
          {"b/", "A/", "z.MP3", "a.flac", "song.txt"},
          {"D A", "D b", "F a.flac", "F z.MP3"}},
-        {"underscore after digits, before letters", KIND_INDEX_AUDIO,
+        {"underscore after digits, before letters",
+         KIND_INDEX_AUDIO,
          {"B.mp3", "_x.mp3", "9.mp3", "a.wav", "_d/", "Cd/", "1d/"},
          {"D 1d", "D _d", "D Cd", "F 9.mp3", "F _x.mp3", "F a.wav", "F B.mp3"}},
-        {"hidden files and folders are skipped", KIND_INDEX_AUDIO,
+        {"hidden files and folders are skipped",
+         KIND_INDEX_AUDIO,
          {".hidden.mp3", ".Trash/", "shown.mp3"},
          {"F shown.mp3"}},
-        {"every subfolder is listed, empty or of another kind", KIND_INDEX_AUDIO,
+        {"every subfolder is listed, empty or of another kind",
+         KIND_INDEX_AUDIO,
          {"Empty/", "Photos/", "Photos/p.jpg"},
          {"D Empty", "D Photos"}},
-        {"a folder named like a media file is listed twice", KIND_INDEX_AUDIO,
+        {"a folder named like a media file is listed twice",
+         KIND_INDEX_AUDIO,
          {"live.mp3/", "x.mp3"},
          {"D live.mp3", "D live.mp3", "F x.mp3"}},
-        {"x.ts is video, x.tsv is not", KIND_INDEX_VIDEO,
+        {"x.ts is video, x.tsv is not",
+         KIND_INDEX_VIDEO,
          {"x.ts", "x.tsv", "clip.MPEG", "a.mp3", "noext"},
          {"F clip.MPEG", "F x.ts"}},
-        {"PNG matches .png; the fail list itself is never listed", KIND_INDEX_PHOTO,
+        {"PNG matches .png; the fail list itself is never listed",
+         KIND_INDEX_PHOTO,
          {"p.png", "q.JPG", "r.tiff", "Fail.lst"},
          {"F p.png", "F q.JPG"}},
-        {"names beyond 259 units are skipped, not cut", KIND_INDEX_AUDIO,
+        {"names beyond 259 units are skipped, not cut",
+         KIND_INDEX_AUDIO,
          {at259, over259},
          {"F " + at259}},
         {"an empty folder", KIND_INDEX_AUDIO, {}, {}},
@@ -121,26 +129,26 @@ TEST(MediaFolderScan, EmptyOrMissingFolderHasNothingToShow) {
 }
 
 TEST(MediaFolderScan, FailListMarksItsFilesOnly) {
-  for (const char* listName : {"\\USBDisk\\Fail.lst", "\\USBDisk\\FAIL.LST"}) {
-    SCOPED_TRACE(listName);
-    TempDeviceRoot root;
-    Build(root, {"Sub/", "a.mp3", "b.mp3", "renamed.mp3", "c.mp3"});
-    std::vector<uint8_t> failList;
-    for (const char16_t* failed :
-         {u"\\USBDISK\\A.MP3", u"\\USBDisk\\old.mp3", u"\\USBDisk\\Sub", u"\\USBDisk\\c.mp3"}) {
-        const auto record = PathRecordBytes(failed);
-        failList.insert(failList.end(), record.begin(), record.end());
+    for (const char* listName : {"\\USBDisk\\Fail.lst", "\\USBDisk\\FAIL.LST"}) {
+        SCOPED_TRACE(listName);
+        TempDeviceRoot root;
+        Build(root, {"Sub/", "a.mp3", "b.mp3", "renamed.mp3", "c.mp3"});
+        std::vector<uint8_t> failList;
+        for (const char16_t* failed :
+             {u"\\USBDISK\\A.MP3", u"\\USBDisk\\old.mp3", u"\\USBDisk\\Sub", u"\\USBDisk\\c.mp3"}) {
+            const auto record = PathRecordBytes(failed);
+            failList.insert(failList.end(), record.begin(), record.end());
+        }
+        root.WriteFile(listName, failList);
+        MediaFolder model(u"\\USBDisk", KIND_INDEX_AUDIO, 6);
+        EXPECT_EQ(Listing(model), (std::vector<std::string>{"D Sub", "F! a.mp3", "F b.mp3",
+                                                            "F! c.mp3", "F renamed.mp3"}));
+        EXPECT_EQ(model.FirstPlayableIndex(), 2);
+        EXPECT_EQ(model.PlayableCount(), 3);
+        EXPECT_EQ(model.IndexOf(1, u"\\usbdisk\\RENAMED.mp3"), 4);
+        EXPECT_EQ(model.IndexOf(0, u"\\USBDisk\\renamed.mp3"), -1);
+        EXPECT_EQ(model.IndexOf(0, u"\\USBDisk\\sub"), 0);
     }
-    root.WriteFile(listName, failList);
-    MediaFolder model(u"\\USBDisk", KIND_INDEX_AUDIO, 6);
-    EXPECT_EQ(Listing(model),
-              (std::vector<std::string>{"D Sub", "F! a.mp3", "F b.mp3", "F! c.mp3", "F renamed.mp3"}));
-    EXPECT_EQ(model.FirstPlayableIndex(), 2);
-    EXPECT_EQ(model.PlayableCount(), 3);
-    EXPECT_EQ(model.IndexOf(1, u"\\usbdisk\\RENAMED.mp3"), 4);
-    EXPECT_EQ(model.IndexOf(0, u"\\USBDisk\\renamed.mp3"), -1);
-    EXPECT_EQ(model.IndexOf(0, u"\\USBDisk\\sub"), 0);
-  }
 }
 
 TEST(MediaFolderScan, NextSubfolderAfterWalksTheFoldersInDisplayOrder) {
@@ -152,10 +160,9 @@ TEST(MediaFolderScan, NextSubfolderAfterWalksTheFoldersInDisplayOrder) {
         std::u16string next;
     };
     const Step steps[] = {
-        {u"", u"\\USBDisk\\A"},
-        {u"\\usbdisk\\a", u"\\USBDisk\\b"},
-        {u"\\USBDisk\\b", u""},        // followed by a file
-        {u"\\USBDisk\\x.mp3", u""},    // not a folder entry
+        {u"", u"\\USBDisk\\A"},     {u"\\usbdisk\\a", u"\\USBDisk\\b"},
+        {u"\\USBDisk\\b", u""},     // followed by a file
+        {u"\\USBDisk\\x.mp3", u""}, // not a folder entry
         {u"\\USBDisk\\gone", u""},
     };
     for (const auto& s : steps) {

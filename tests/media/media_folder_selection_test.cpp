@@ -51,12 +51,24 @@ struct StepCase {
 
 void Apply(MediaFolder& model, Op op) {
     switch (op) {
-    case Op::Next: EXPECT_TRUE(model.SelectNext()); break;
-    case Op::Previous: EXPECT_TRUE(model.SelectPrevious()); break;
-    case Op::PageForward: model.PageForward(); break;
-    case Op::PageBack: model.PageBack(); break;
-    case Op::ScrollUp: model.ScrollPageUp(); break;
-    case Op::ScrollDown: model.ScrollPageDown(); break;
+    case Op::Next:
+        EXPECT_TRUE(model.SelectNext());
+        break;
+    case Op::Previous:
+        EXPECT_TRUE(model.SelectPrevious());
+        break;
+    case Op::PageForward:
+        model.PageForward();
+        break;
+    case Op::PageBack:
+        model.PageBack();
+        break;
+    case Op::ScrollUp:
+        model.ScrollPageUp();
+        break;
+    case Op::ScrollDown:
+        model.ScrollPageDown();
+        break;
     }
 }
 
@@ -64,7 +76,15 @@ TEST(MediaFolderSelection, StepsPagesAndScrolls) {
     const StepCase cases[] = {
         {"next wraps at the root", true, 3, {}, 2, 0, Op::Next, 0, 0},
         {"previous wraps at the root", true, 3, {}, 0, 0, Op::Previous, 2, 0},
-        {"next from the last goes to the up row below the root", false, 3, {}, 2, 0, Op::Next, -1, 0},
+        {"next from the last goes to the up row below the root",
+         false,
+         3,
+         {},
+         2,
+         0,
+         Op::Next,
+         -1,
+         0},
         {"previous from entry 0 goes to the up row", false, 3, {}, 0, 0, Op::Previous, -1, 0},
         {"next from the up row", false, 3, {}, -1, 0, Op::Next, 0, 0},
         {"previous from the up row goes to the last", false, 3, {}, -1, 0, Op::Previous, 2, 0},
@@ -74,16 +94,53 @@ TEST(MediaFolderSelection, StepsPagesAndScrolls) {
         {"previous wraps past failed entries", true, 4, {0, 3}, 0, 0, Op::Previous, 2, 0},
         {"all failed at the root: nothing selected", true, 3, {0, 1, 2}, 0, 0, Op::Next, -1, 0},
         {"all failed below the root: the up row", false, 3, {0, 1, 2}, -1, 0, Op::Previous, -1, 0},
-        {"page forward from the last page to the same row of the first", true, 10, {}, 8, 6,
-         Op::PageForward, 2, 0},
+        {"page forward from the last page to the same row of the first",
+         true,
+         10,
+         {},
+         8,
+         6,
+         Op::PageForward,
+         2,
+         0},
         {"page forward within the list", true, 14, {}, 5, 0, Op::PageForward, 11, 6},
-        {"page forward past the end to the last entry", true, 14, {}, 9, 6, Op::PageForward, 13, 12},
+        {"page forward past the end to the last entry",
+         true,
+         14,
+         {},
+         9,
+         6,
+         Op::PageForward,
+         13,
+         12},
         {"page forward from the up row starts at 0", false, 14, {}, -1, 0, Op::PageForward, 6, 6},
-        {"page forward onto a failed entry steps on", true, 14, {11}, 5, 0, Op::PageForward, 12, 12},
-        {"page back from the first page, lowered to the last entry", true, 14, {}, 2, 0,
-         Op::PageBack, 13, 12},
-        {"page back from the first page to the same row of the last", true, 16, {}, 2, 0,
-         Op::PageBack, 14, 12},
+        {"page forward onto a failed entry steps on",
+         true,
+         14,
+         {11},
+         5,
+         0,
+         Op::PageForward,
+         12,
+         12},
+        {"page back from the first page, lowered to the last entry",
+         true,
+         14,
+         {},
+         2,
+         0,
+         Op::PageBack,
+         13,
+         12},
+        {"page back from the first page to the same row of the last",
+         true,
+         16,
+         {},
+         2,
+         0,
+         Op::PageBack,
+         14,
+         12},
         {"page back within the list", true, 16, {}, 9, 6, Op::PageBack, 3, 0},
         {"page back onto a failed entry steps back", true, 16, {3}, 9, 6, Op::PageBack, 2, 0},
         {"scroll down", true, 13, {}, 0, 6, Op::ScrollDown, 0, 12},
@@ -91,7 +148,15 @@ TEST(MediaFolderSelection, StepsPagesAndScrolls) {
         {"scroll up", true, 13, {}, 7, 6, Op::ScrollUp, 7, 0},
         {"scroll up stays on the first page", true, 13, {}, 7, 0, Op::ScrollUp, 7, 0},
         {"scroll down in an empty list", true, 0, {}, 0, 0, Op::ScrollDown, 0, 0},
-        {"page forward in an empty list changes nothing", true, 0, {}, -1, 0, Op::PageForward, -1, 0},
+        {"page forward in an empty list changes nothing",
+         true,
+         0,
+         {},
+         -1,
+         0,
+         Op::PageForward,
+         -1,
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -45,12 +45,14 @@ TEST(DeviceFileSystem, NamesAreFoundWithoutRegardToCaseExactNameFirst) {
         EXPECT_EQ(ReadAll(c.path), c.content);
     }
     // A new name is created as written, next to names that differ only in case.
-    HANDLE h = CreateFileW(TEXT("\\Music\\NEW.mp3"), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    HANDLE h =
+        CreateFileW(TEXT("\\Music\\NEW.mp3"), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     CloseHandle(h);
     EXPECT_TRUE(root.Exists("\\Music\\NEW.mp3"));
-    EXPECT_EQ(CreateFileW(TEXT("\\Music\\new.MP3"), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr),
-              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(
+        CreateFileW(TEXT("\\Music\\new.MP3"), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr),
+        INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_EXISTS));
 }
 
@@ -70,7 +72,8 @@ TEST(DeviceFileSystem, NoWayOutOfTheRoot) {
     EXPECT_EQ(GetFileAttributesW(TEXT("\\linkdir")), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(ReadAll(TEXT("\\inner\\a.txt")), "inside") << "links that stay inside work";
     // Creating through a link that leads out is refused too.
-    EXPECT_EQ(CreateFileW(TEXT("\\linkdir\\new.txt"), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr),
+    EXPECT_EQ(CreateFileW(TEXT("\\linkdir\\new.txt"), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                          nullptr),
               INVALID_HANDLE_VALUE);
     EXPECT_FALSE(outside.Exists("\\new.txt"));
     EXPECT_FALSE(DeleteFileW(TEXT("\\link.txt")));
@@ -79,14 +82,15 @@ TEST(DeviceFileSystem, NoWayOutOfTheRoot) {
 
 TEST(DeviceFileSystem, OverlongAndInvalidNamesAreRefused) {
     TempDeviceRoot root;
-    const std::u16string fits = u"\\" + std::u16string(258, u'a');  // 259 units
+    const std::u16string fits = u"\\" + std::u16string(258, u'a');    // 259 units
     const std::u16string tooLong = u"\\" + std::u16string(259, u'a'); // 260 units
     GetFileAttributesW(fits.c_str());
     EXPECT_NE(GetLastError(), DWORD(ERROR_FILENAME_EXCED_RANGE));
     EXPECT_EQ(GetFileAttributesW(tooLong.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILENAME_EXCED_RANGE));
     for (const WCHAR* bad : {TEXT("\\a*b.txt"), TEXT("\\a?.txt"), TEXT("\\a|b"), TEXT("\\a:b")}) {
-        EXPECT_EQ(CreateFileW(bad, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(CreateFileW(bad, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr),
+                  INVALID_HANDLE_VALUE);
         EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_NAME));
     }
 }
@@ -94,7 +98,8 @@ TEST(DeviceFileSystem, OverlongAndInvalidNamesAreRefused) {
 TEST(DeviceFileSystem, DevicePathsOfHostPaths) {
     TempDeviceRoot root;
     root.WriteFile("\\Programs\\Corvina.exe", "");
-    EXPECT_EQ(platform::DevicePathOf(root.HostOf("\\Programs\\Corvina.exe")), u"\\Programs\\Corvina.exe");
+    EXPECT_EQ(platform::DevicePathOf(root.HostOf("\\Programs\\Corvina.exe")),
+              u"\\Programs\\Corvina.exe");
     EXPECT_EQ(platform::DevicePathOf(root.Host()), u"\\");
     EXPECT_FALSE(platform::DevicePathOf("/").has_value());
 }

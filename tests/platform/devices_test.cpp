@@ -38,7 +38,8 @@ public:
 
 TEST(Devices, RequestsReachTheRegisteredDevice) {
     std::vector<RecordingDevice::Request> requests;
-    platform::RegisterDevice(u"MCU1:", [&] { return std::make_shared<RecordingDevice>(&requests); });
+    platform::RegisterDevice(u"MCU1:",
+                             [&] { return std::make_shared<RecordingDevice>(&requests); });
     HANDLE device = CreateFileW(TEXT("mcu1:"), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(device, INVALID_HANDLE_VALUE);
     BYTE in[8] = {0x23, 0, 0, 0, 2, 1, 0, 0};
@@ -59,9 +60,11 @@ TEST(Devices, RequestsReachTheRegisteredDevice) {
 }
 
 TEST(Devices, AnAbsentDeviceDoesNotOpen) {
-    EXPECT_EQ(CreateFileW(TEXT("MCU1:"), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(CreateFileW(TEXT("MCU1:"), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_DEV_NOT_EXIST));
-    EXPECT_FALSE(DeviceIoControl(INVALID_HANDLE_VALUE, 1110, nullptr, 0, nullptr, 0, nullptr, nullptr));
+    EXPECT_FALSE(
+        DeviceIoControl(INVALID_HANDLE_VALUE, 1110, nullptr, 0, nullptr, 0, nullptr, nullptr));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
 }
 

@@ -30,7 +30,7 @@ TEST(Files, CreationDispositions) {
         DWORD disposition;
         bool exists;
         bool opens;
-        DWORD error;      // GetLastError after the call
+        DWORD error;       // GetLastError after the call
         const char* after; // file contents afterwards
     };
     const Case cases[] = {
@@ -53,7 +53,8 @@ TEST(Files, CreationDispositions) {
         SetLastError(12345);
         HANDLE h = Open(TEXT("\\f.txt"), GENERIC_WRITE, 0, c.disposition);
         const DWORD error = GetLastError();
-        SCOPED_TRACE(testing::Message() << "disposition " << c.disposition << " exists " << c.exists);
+        SCOPED_TRACE(testing::Message()
+                     << "disposition " << c.disposition << " exists " << c.exists);
         EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.opens);
         EXPECT_EQ(error, c.error);
         if (h != INVALID_HANDLE_VALUE) {
@@ -186,7 +187,8 @@ TEST(Files, ShareModesHoldBetweenOpenHandles) {
         ASSERT_NE(first, INVALID_HANDLE_VALUE);
         HANDLE second = Open(TEXT("\\s.txt"), c.secondAccess, c.secondShare, OPEN_EXISTING);
         EXPECT_EQ(second != INVALID_HANDLE_VALUE, c.secondOpens)
-            << c.firstAccess << "/" << c.firstShare << " then " << c.secondAccess << "/" << c.secondShare;
+            << c.firstAccess << "/" << c.firstShare << " then " << c.secondAccess << "/"
+            << c.secondShare;
         if (second == INVALID_HANDLE_VALUE) {
             EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
         } else {
@@ -227,7 +229,8 @@ TEST(Files, NamesFoldersAndAttributes) {
     EXPECT_EQ(GetFileAttributesW(TEXT("\\USBDisk\\.trash")),
               DWORD(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN));
     EXPECT_EQ(GetFileAttributesW(TEXT("\\USBDisk\\locked.txt")), DWORD(FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(Open(TEXT("\\USBDisk\\locked.txt"), GENERIC_WRITE, 0, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(Open(TEXT("\\USBDisk\\locked.txt"), GENERIC_WRITE, 0, OPEN_EXISTING),
+              INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
     EXPECT_FALSE(DeleteFileW(TEXT("\\USBDisk\\locked.txt")));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
@@ -241,7 +244,8 @@ TEST(Files, NamesFoldersAndAttributes) {
 
     EXPECT_FALSE(DeleteFileW(TEXT("\\USBDisk\\Music"))) << "a folder is no file";
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
-    EXPECT_EQ(Open(TEXT("\\USBDisk\\Music"), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(Open(TEXT("\\USBDisk\\Music"), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING),
+              INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
 
     EXPECT_TRUE(CreateDirectoryW(TEXT("\\Temp"), nullptr));

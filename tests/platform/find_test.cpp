@@ -36,7 +36,8 @@ std::vector<std::string> Find(const WCHAR* pattern, std::vector<DWORD>* attribut
 
 TEST(Find, PatternsMatchWithoutRegardToCase) {
     TempDeviceRoot root;
-    for (const char* name : {"x.ts", "x.tsv", "clip.MPEG", "a.mp3", "B.Mp3", "noext", "live.mp3x"}) {
+    for (const char* name :
+         {"x.ts", "x.tsv", "clip.MPEG", "a.mp3", "B.Mp3", "noext", "live.mp3x"}) {
         root.WriteFile(std::string("\\V\\") + name, "");
     }
     root.MakeDir("\\V\\live.mp3");
@@ -45,8 +46,10 @@ TEST(Find, PatternsMatchWithoutRegardToCase) {
         const WCHAR* pattern;
         V names;
     } cases[] = {
-        {TEXT("\\V\\*.*"), V{"B.Mp3", "a.mp3", "clip.MPEG", "live.mp3", "live.mp3x", "noext", "x.ts", "x.tsv"}},
-        {TEXT("\\V\\*"), V{"B.Mp3", "a.mp3", "clip.MPEG", "live.mp3", "live.mp3x", "noext", "x.ts", "x.tsv"}},
+        {TEXT("\\V\\*.*"),
+         V{"B.Mp3", "a.mp3", "clip.MPEG", "live.mp3", "live.mp3x", "noext", "x.ts", "x.tsv"}},
+        {TEXT("\\V\\*"),
+         V{"B.Mp3", "a.mp3", "clip.MPEG", "live.mp3", "live.mp3x", "noext", "x.ts", "x.tsv"}},
         {TEXT("\\V\\*.ts"), V{"x.ts"}},
         {TEXT("\\V\\*.mpeg"), V{"clip.MPEG"}},
         {TEXT("\\V\\*.MP3"), V{"B.Mp3", "a.mp3", "live.mp3"}},

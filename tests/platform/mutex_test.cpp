@@ -24,7 +24,8 @@ DWORD RunChild(const TempDeviceRoot& root, const std::u16string& commandLine) {
     }
     std::u16string line = commandLine;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(TEXT("\\child.exe"), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info)) {
+    if (!CreateProcessW(TEXT("\\child.exe"), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, nullptr, &info)) {
         return 0xFFFFFFFF;
     }
     WaitForSingleObject(info.hProcess, INFINITE);

@@ -7,7 +7,8 @@
 namespace {
 
 void Report(const std::u16string& text) {
-    HANDLE h = CreateFileW(TEXT("\\child.txt"), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE h =
+        CreateFileW(TEXT("\\child.txt"), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         return;
     }

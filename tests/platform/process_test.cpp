@@ -13,7 +13,8 @@ using testing_support::TempDeviceRoot;
 
 void Install(const TempDeviceRoot& root, const char* devicePath) {
     root.WriteFile(devicePath, std::string());
-    const std::string copy = std::string("install -m 0755 '") + PLATFORM_TEST_CHILD + "' '" + root.HostOf(devicePath) + "'";
+    const std::string copy = std::string("install -m 0755 '") + PLATFORM_TEST_CHILD + "' '" +
+                             root.HostOf(devicePath) + "'";
     ASSERT_EQ(system(copy.c_str()), 0);
 }
 
@@ -27,8 +28,8 @@ std::u16string ChildReport(const TempDeviceRoot& root) {
 
 DWORD RunProgram(const WCHAR* program, std::u16string commandLine) {
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(program, commandLine.empty() ? nullptr : commandLine.data(), nullptr, nullptr,
-                        FALSE, 0, nullptr, nullptr, nullptr, &info)) {
+    if (!CreateProcessW(program, commandLine.empty() ? nullptr : commandLine.data(), nullptr,
+                        nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info)) {
         return 0xFFFFFFFF;
     }
     EXPECT_EQ(WaitForSingleObject(info.hProcess, INFINITE), WAIT_OBJECT_0);
@@ -51,11 +52,11 @@ TEST(Process, RefusesMissingAndNonExecutablePrograms) {
     TempDeviceRoot root;
     root.WriteFile("\\Programs\\text.exe", "not a program");
     PROCESS_INFORMATION info{};
-    EXPECT_FALSE(CreateProcessW(TEXT("\\Programs\\none.exe"), nullptr, nullptr, nullptr, FALSE, 0, nullptr,
-                                nullptr, nullptr, &info));
+    EXPECT_FALSE(CreateProcessW(TEXT("\\Programs\\none.exe"), nullptr, nullptr, nullptr, FALSE, 0,
+                                nullptr, nullptr, nullptr, &info));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
-    EXPECT_FALSE(CreateProcessW(TEXT("\\Programs\\text.exe"), nullptr, nullptr, nullptr, FALSE, 0, nullptr,
-                                nullptr, nullptr, &info));
+    EXPECT_FALSE(CreateProcessW(TEXT("\\Programs\\text.exe"), nullptr, nullptr, nullptr, FALSE, 0,
+                                nullptr, nullptr, nullptr, &info));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_EXE_FORMAT));
 }
 
@@ -63,8 +64,8 @@ TEST(Process, AProgramStartedWithoutHandlesRuns) {
     TempDeviceRoot root;
     Install(root, "\\Dorvel.exe");
     WCHAR line[] = TEXT("report Y");
-    EXPECT_TRUE(CreateProcessW(TEXT("\\Dorvel.exe"), line, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               nullptr, nullptr));
+    EXPECT_TRUE(CreateProcessW(TEXT("\\Dorvel.exe"), line, nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, nullptr, nullptr));
     for (int i = 0; i < 500 && ChildReport(root).size() < 9; ++i) {
         usleep(10000); // the child's own clock; the test only waits for its file
     }

@@ -22,7 +22,9 @@ TEST_F(VirtualClock, SleepAndTickCountFollowVirtualTime) {
     EXPECT_EQ(GetTickCount() - start, 2000u);
 }
 
-DWORD WINAPI ReturnParameter(LPVOID parameter) { return DWORD(reinterpret_cast<uintptr_t>(parameter)); }
+DWORD WINAPI ReturnParameter(LPVOID parameter) {
+    return DWORD(reinterpret_cast<uintptr_t>(parameter));
+}
 
 TEST_F(VirtualClock, ThreadsRunAndReportTheirExitCode) {
     DWORD id = 0;

@@ -12,7 +12,7 @@ TEST(Unicode, ConvertsBothWaysIncludingSurrogatePairs) {
 }
 
 TEST(Unicode, HostNamesThatAreNotUtf8SurviveTheRoundTrip) {
-    const std::string latin1 = "Caf\xe9.mp3";   // a name written by an old Latin-1 system
+    const std::string latin1 = "Caf\xe9.mp3"; // a name written by an old Latin-1 system
     const std::u16string wide = platform::Utf8ToUtf16(latin1);
     EXPECT_EQ(wide.size(), latin1.size());
     EXPECT_EQ(platform::Utf16ToUtf8(wide), latin1);

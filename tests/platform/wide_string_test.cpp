@@ -23,8 +23,8 @@ TEST(WideString, CaseInsensitiveComparisonFoldsEachUnitToLowerCase) {
     };
     const Case cases[] = {
         {TEXT("\\USBDISK\\A\\SONG.MP3"), TEXT("\\USBDisk\\A\\song.mp3"), 0},
-        {TEXT("_x"), TEXT("a"), -1},      // '_' (0x5F) sorts before letters once folded
-        {TEXT("9"), TEXT("_"), -1},       // digits before the underscore
+        {TEXT("_x"), TEXT("a"), -1}, // '_' (0x5F) sorts before letters once folded
+        {TEXT("9"), TEXT("_"), -1},  // digits before the underscore
         {TEXT("Zebra"), TEXT("apple"), 1},
         {TEXT("ÄPFEL"), TEXT("äpfel"), 0}, // Latin-1 letters fold too
         {TEXT("ab"), TEXT("abc"), -1},
@@ -42,7 +42,8 @@ TEST(WideString, FormatsTheDirectivesTheProgramsUse) {
     EXPECT_EQ(Format(TEXT("Vol.%d"), 25), u"Vol.25");
     EXPECT_EQ(Format(TEXT("%d|%u|%X|%02X|%5d|%-3d|"), -7, 4000000000u, 0xABu, 0x5u, 42, 1),
               u"-7|4000000000|AB|05|   42|1  |");
-    EXPECT_EQ(Format(TEXT("%s%s"), TEXT("\\Programs"), TEXT("\\Lumbra.exe")), u"\\Programs\\Lumbra.exe");
+    EXPECT_EQ(Format(TEXT("%s%s"), TEXT("\\Programs"), TEXT("\\Lumbra.exe")),
+              u"\\Programs\\Lumbra.exe");
     EXPECT_EQ(Format(TEXT("[%hs] %c %%"), "Garnock", TEXT('Y')), u"[Garnock] Y %");
     EXPECT_EQ(Format(TEXT("%s"), static_cast<const WCHAR*>(nullptr)), u"(null)");
 }

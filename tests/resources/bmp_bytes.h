@@ -17,15 +17,15 @@ inline void Put32(std::vector<uint8_t>& out, uint32_t v) {
 
 struct BmpLayout {
     int width = 0;
-    int height = 0;       // rows; stored negative when topDown
-    int bitCount = 8;     // 8 or 24
+    int height = 0;   // rows; stored negative when topDown
+    int bitCount = 8; // 8 or 24
     bool topDown = false;
-    bool fileHeader = true;              // "BM" file, else a packed DIB
-    std::vector<uint32_t> palette;       // 0x00RRGGBB, 8-bit only
-    std::vector<uint32_t> pixels;        // 8-bit: indices; 24-bit: 0x00RRGGBB; rows top to bottom
+    bool fileHeader = true;        // "BM" file, else a packed DIB
+    std::vector<uint32_t> palette; // 0x00RRGGBB, 8-bit only
+    std::vector<uint32_t> pixels;  // 8-bit: indices; 24-bit: 0x00RRGGBB; rows top to bottom
     uint32_t compression = 0;
     uint16_t planes = 1;
-    uint32_t gapBeforePixels = 0;        // extra bytes between palette and pixels (file form)
+    uint32_t gapBeforePixels = 0; // extra bytes between palette and pixels (file form)
 };
 
 inline std::vector<uint8_t> MakeBmp(const BmpLayout& layout) {

@@ -13,7 +13,9 @@ using platform::resources::ResourceEntry;
 using platform::resources::ResourceId;
 using platform::resources::WriteContainer;
 
-std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> Bytes(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 struct Sample {
     std::vector<uint8_t> a = Bytes("first");

@@ -13,7 +13,8 @@ namespace {
 
 std::string DataOf(HMODULE module, HRSRC found) {
     const auto* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
-    return data == nullptr ? std::string("<null>") : std::string(data, SizeofResource(module, found));
+    return data == nullptr ? std::string("<null>")
+                           : std::string(data, SizeofResource(module, found));
 }
 
 TEST(FindResource, FindsByNumberAndByNameInEitherCase) {
@@ -74,8 +75,7 @@ TEST(FindResource, MissingNamesAndTypesFailWithTheirCodes) {
         {"# without a number is a string", nullptr, TEXT("#"), RT_BITMAP,
          ERROR_RESOURCE_NAME_NOT_FOUND},
         {"#n past 65535", nullptr, TEXT("#65546"), RT_BITMAP, ERROR_RESOURCE_NAME_NOT_FOUND},
-        {"no name (MAKEINTRESOURCEW(0) too)", nullptr, nullptr, RT_BITMAP,
-         ERROR_INVALID_PARAMETER},
+        {"no name (MAKEINTRESOURCEW(0) too)", nullptr, nullptr, RT_BITMAP, ERROR_INVALID_PARAMETER},
         {"no type", nullptr, MAKEINTRESOURCEW(10), nullptr, ERROR_INVALID_PARAMETER},
         {"unknown module", reinterpret_cast<HMODULE>(uintptr_t(0x7000)), MAKEINTRESOURCEW(10),
          RT_BITMAP, ERROR_INVALID_HANDLE},
@@ -97,7 +97,9 @@ TEST(FindResource, AnIconFileBecomesAGroupAndItsImages) {
     const std::string directory = DataOf(nullptr, group);
     // Header (reserved 0, type 1, count 2) and two 14-byte entries naming the images by number.
     ASSERT_EQ(directory.size(), 6u + 2 * 14);
-    auto u16 = [&](size_t at) { return unsigned(uint8_t(directory[at]) | uint8_t(directory[at + 1]) << 8); };
+    auto u16 = [&](size_t at) {
+        return unsigned(uint8_t(directory[at]) | uint8_t(directory[at + 1]) << 8);
+    };
     EXPECT_EQ(u16(2), 1u);
     EXPECT_EQ(u16(4), 2u);
     const std::string expected[] = {"IMAGE-ONE", "IMAGE-TWO-LONGER"};

@@ -92,8 +92,9 @@ TEST_F(ResourceLibrary, CountsLoadsUntilTheLastFree) {
 
 TEST_F(ResourceLibrary, RefusalsCarryThePlatformsCodes) {
     auto bytes = LibraryBytes();
-    root_.WriteFile("\\Programs\\Short.DLL",
-                    std::vector<uint8_t>(bytes.begin(), bytes.begin() + ptrdiff_t(bytes.size() / 2)));
+    root_.WriteFile(
+        "\\Programs\\Short.DLL",
+        std::vector<uint8_t>(bytes.begin(), bytes.begin() + ptrdiff_t(bytes.size() / 2)));
     root_.WriteFile("\\Programs\\Text.DLL", std::string_view("MZ this is no resource library"));
     root_.WriteFile("\\Programs\\Empty.DLL", std::string_view(""));
     root_.MakeDir("\\Programs\\Folder.DLL");

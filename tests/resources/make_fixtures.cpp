@@ -11,7 +11,8 @@ namespace {
 
 bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    return bool(out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())));
+    return bool(
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())));
 }
 
 // An icon file whose two images are plain byte strings: the resource compiler only moves them.
@@ -50,10 +51,11 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[1];
     const std::string greeting = "Hello, head unit";
-    const bool ok = Write(dir + "/small8.bmp", resources_test::MakeBmp(resources_test::Small8())) &&
-                    Write(dir + "/small24.bmp", resources_test::MakeBmp(resources_test::Small24())) &&
-                    Write(dir + "/two_images.ico", TwoImageIcon()) &&
-                    Write(dir + "/greeting.txt", {greeting.begin(), greeting.end()}) &&
-                    Write(dir + "/empty.bin", {});
+    const bool ok =
+        Write(dir + "/small8.bmp", resources_test::MakeBmp(resources_test::Small8())) &&
+        Write(dir + "/small24.bmp", resources_test::MakeBmp(resources_test::Small24())) &&
+        Write(dir + "/two_images.ico", TwoImageIcon()) &&
+        Write(dir + "/greeting.txt", {greeting.begin(), greeting.end()}) &&
+        Write(dir + "/empty.bin", {});
     return ok ? 0 : 1;
 }

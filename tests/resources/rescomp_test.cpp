@@ -32,19 +32,19 @@ TEST(RegionTable, CompilesBandsInOrder) {
 
 TEST(RegionTable, RefusesTablesThatDescribeAnotherShape) {
     const char* bad[] = {
-        "0 2: 0-10\n",                                    // no bounds
-        "bounds 0 0 10 4\n",                              // no bands
-        "bounds 0 0 10 4\n0 2: 0-10\n1 4: 0-10\n",        // bands overlap
-        "bounds 0 0 10 4\n2 4: 0-10\n0 2: 0-10\n",        // bands out of order
-        "bounds 0 0 10 4\n0 4: 5-10 0-4\n",               // spans out of order
-        "bounds 0 0 10 4\n0 4: 0-5 5-10\n",               // spans touch
-        "bounds 0 0 10 4\n0 4: 3-3\n",                    // empty span
-        "bounds 0 0 10 4\n4 0: 0-10\n",                   // empty band
-        "bounds 0 0 10 4\n0 4:\n",                        // band without spans
-        "bounds 0 0 10 4\n0 4: 0-11\n",                   // wider than the bounds
-        "bounds 0 0 10 4\n0 3: 0-10\n",                   // shorter than the bounds
-        "bounds 0 0 10 4\n0 4: 0-10 x\n",                 // not a span
-        "bounds 0 0 10 4\n0 4: 0-10\nbounds 0 0 10 4\n",  // bounds twice
+        "0 2: 0-10\n",                                   // no bounds
+        "bounds 0 0 10 4\n",                             // no bands
+        "bounds 0 0 10 4\n0 2: 0-10\n1 4: 0-10\n",       // bands overlap
+        "bounds 0 0 10 4\n2 4: 0-10\n0 2: 0-10\n",       // bands out of order
+        "bounds 0 0 10 4\n0 4: 5-10 0-4\n",              // spans out of order
+        "bounds 0 0 10 4\n0 4: 0-5 5-10\n",              // spans touch
+        "bounds 0 0 10 4\n0 4: 3-3\n",                   // empty span
+        "bounds 0 0 10 4\n4 0: 0-10\n",                  // empty band
+        "bounds 0 0 10 4\n0 4:\n",                       // band without spans
+        "bounds 0 0 10 4\n0 4: 0-11\n",                  // wider than the bounds
+        "bounds 0 0 10 4\n0 3: 0-10\n",                  // shorter than the bounds
+        "bounds 0 0 10 4\n0 4: 0-10 x\n",                // not a span
+        "bounds 0 0 10 4\n0 4: 0-10\nbounds 0 0 10 4\n", // bounds twice
     };
     for (const char* table : bad) {
         std::vector<uint8_t> data;

@@ -28,7 +28,8 @@ Read ReadValue(const WCHAR* section, const WCHAR* key, const WCHAR* fallback = T
     return {out, n};
 }
 
-std::u16string FileText(const TempDeviceRoot& root, std::string_view path = "\\Programs\\LastInfo.ini") {
+std::u16string FileText(const TempDeviceRoot& root,
+                        std::string_view path = "\\Programs\\LastInfo.ini") {
     auto bytes = root.ReadFile(path);
     if (!bytes) {
         return u"<missing>";
@@ -49,15 +50,18 @@ TEST(ProfileRead, FollowsTheScanningRules) {
         std::u16string expected;
     };
     const Case cases[] = {
-        {"plain value", u"[AUDIO]\nFileName=\\USBDisk\\a.mp3\n", TEXT("AUDIO"), TEXT("FileName"), u"\\USBDisk\\a.mp3"},
+        {"plain value", u"[AUDIO]\nFileName=\\USBDisk\\a.mp3\n", TEXT("AUDIO"), TEXT("FileName"),
+         u"\\USBDisk\\a.mp3"},
         {"key before any section", u"x=1\n[A]\ny=2\n", TEXT("A"), TEXT("x"), u"dflt"},
-        {"stops at the next section", u"[A]\nx=1\n[B]\ny=2\n[A]\ny=3\n", TEXT("A"), TEXT("y"), u"dflt"},
+        {"stops at the next section", u"[A]\nx=1\n[B]\ny=2\n[A]\ny=3\n", TEXT("A"), TEXT("y"),
+         u"dflt"},
         {"keys are case-sensitive", u"[A]\nkey=1\n", TEXT("A"), TEXT("Key"), u"dflt"},
         {"nothing is trimmed: key+space", u"[A]\nkey = 5\n", TEXT("A"), TEXT("key "), u" 5"},
         {"nothing is trimmed: key", u"[A]\nkey = 5\n", TEXT("A"), TEXT("key"), u"dflt"},
         {"CR belongs to the value", u"[A]\r\nkey=5\r\n", TEXT("A"), TEXT("key"), u"5\r"},
         {"last line without line feed", u"[A]\nkey=5", TEXT("A"), TEXT("key"), u"dflt"},
-        {"empty line hides the next key", u"[A]\n\nkey=5\nother=6\n", TEXT("A"), TEXT("key"), u"dflt"},
+        {"empty line hides the next key", u"[A]\n\nkey=5\nother=6\n", TEXT("A"), TEXT("key"),
+         u"dflt"},
         {"comment lines are skipped", u";[A]\n[A]\n;key=1\nkey=2\n", TEXT("A"), TEXT("key"), u"2"},
         {"a [ in another section opens one", u"[B]\nv=[A]\nkey=7\n", TEXT("A"), TEXT("key"), u"7"},
         {"empty value is found", u"[M4A]\ntitle=\n", TEXT("M4A"), TEXT("title"), u""},
@@ -95,7 +99,8 @@ TEST(ProfileRead, ValuesTooLongForTheBufferAreNotFoundAndNeverOverrun) {
         {u"[A]\nkey=" + fits + u"\n", u"A", fits},
         {u"[A]\n" + longName + u"=1\nkey=2\n", u"A", u"2"},
         {u"[" + longName + u"]\nkey=1\n[A]\nkey=3\n", u"A", u"3"},
-        {u"[" + longName + u"]\nkey=1\n", longName, u"1"}, // names are compared in place, at any length
+        {u"[" + longName + u"]\nkey=1\n", longName,
+         u"1"}, // names are compared in place, at any length
     };
     for (const auto& c : cases) {
         TempDeviceRoot root;
@@ -105,7 +110,8 @@ TEST(ProfileRead, ValuesTooLongForTheBufferAreNotFoundAndNeverOverrun) {
     // A default longer than the buffer is cut to it.
     TempDeviceRoot root;
     const std::u16string longDefault(400, u'd');
-    EXPECT_EQ(ReadValue(TEXT("A"), TEXT("key"), longDefault.c_str()).length, PROFILE_VALUE_UNITS - 1);
+    EXPECT_EQ(ReadValue(TEXT("A"), TEXT("key"), longDefault.c_str()).length,
+              PROFILE_VALUE_UNITS - 1);
 }
 
 // The reader sees the text the writer sees: a key the writer put beyond the first 4000 bytes is
@@ -133,7 +139,8 @@ TEST(ProfileWrite, CreatesAndExtendsFilesByteForByte) {
     root.MakeDir("\\Windows");
     const WCHAR* path = TEXT("\\Windows\\m4a.ini");
     WriteProfileString(TEXT("M4A"), TEXT("title"), TEXT("x"), path);
-    EXPECT_EQ(*root.ReadFile("\\Windows\\m4a.ini"), Utf16Le(u"[M4A]\ntitle=x\n")) << "no byte-order mark";
+    EXPECT_EQ(*root.ReadFile("\\Windows\\m4a.ini"), Utf16Le(u"[M4A]\ntitle=x\n"))
+        << "no byte-order mark";
     WriteProfileString(TEXT("M4A"), TEXT("artist"), TEXT("y"), path);
     WriteProfileString(TEXT("M4A"), TEXT("album"), TEXT(""), path);
     EXPECT_EQ(FileText(root, "\\Windows\\m4a.ini"), u"[M4A]\ntitle=x\nartist=y\nalbum=\n");
@@ -153,15 +160,16 @@ TEST(ProfileWrite, RewritesFollowTheScanningRules) {
         std::u16string after;
     };
     const Case cases[] = {
-        {"replaces only the value", u"[A]\nkey=old\r\nnext=1\n", TEXT("A"), TEXT("key"), TEXT("new"),
-         u"[A]\nkey=new\nnext=1\n"},
-        {"inserts before the next section", u"[A]\nx=1\n[B]\ny=2\n", TEXT("A"), TEXT("k"), TEXT("v"),
-         u"[A]\nx=1\nk=v\n[B]\ny=2\n"},
+        {"replaces only the value", u"[A]\nkey=old\r\nnext=1\n", TEXT("A"), TEXT("key"),
+         TEXT("new"), u"[A]\nkey=new\nnext=1\n"},
+        {"inserts before the next section", u"[A]\nx=1\n[B]\ny=2\n", TEXT("A"), TEXT("k"),
+         TEXT("v"), u"[A]\nx=1\nk=v\n[B]\ny=2\n"},
         {"adds a line feed, then the lines", u"[B]\ny=2", TEXT("A"), TEXT("k"), TEXT("v"),
          u"[B]\ny=2\n[A]\nk=v\n"},
         {"appends into the last section", u"[B]\ny=2\n[A]\nx=1\n", TEXT("A"), TEXT("k"), TEXT("v"),
          u"[B]\ny=2\n[A]\nx=1\nk=v\n"},
-        {"keeps a byte-order mark", u"\xFEFF[A]\nx=1\n", TEXT("A"), TEXT("x"), TEXT("2"), u"\xFEFF[A]\nx=2\n"},
+        {"keeps a byte-order mark", u"\xFEFF[A]\nx=1\n", TEXT("A"), TEXT("x"), TEXT("2"),
+         u"\xFEFF[A]\nx=2\n"},
         // The key's own line is the last and lacks its line feed: replaced there, not added twice.
         {"value on an unterminated last line", u"[A]\nkey=old", TEXT("A"), TEXT("key"), TEXT("new"),
          u"[A]\nkey=new\n"},
@@ -171,7 +179,8 @@ TEST(ProfileWrite, RewritesFollowTheScanningRules) {
         root.WriteFile("\\Programs\\LastInfo.ini", Utf16Le(c.before));
         EXPECT_EQ(WriteProfileString(c.section, c.key, c.value, kPath), 1);
         EXPECT_EQ(FileText(root), c.after) << c.what;
-        EXPECT_EQ(ReadValue(c.section, c.key).value, std::u16string(c.value)) << c.what << ": read back";
+        EXPECT_EQ(ReadValue(c.section, c.key).value, std::u16string(c.value))
+            << c.what << ": read back";
     }
 }
 
@@ -194,7 +203,9 @@ TEST(ProfileWrite, AFileThatCannotBeReadIsLeftAlone) {
     HANDLE holder = CreateFileW(TEXT("\\Windows\\m4a.ini"), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(WriteProfileString(TEXT("M4A"), TEXT("title"), TEXT("lost?"), TEXT("\\Windows\\m4a.ini")), 1);
+    EXPECT_EQ(
+        WriteProfileString(TEXT("M4A"), TEXT("title"), TEXT("lost?"), TEXT("\\Windows\\m4a.ini")),
+        1);
     CloseHandle(holder);
     EXPECT_EQ(FileText(root, "\\Windows\\m4a.ini"), u"[M4A]\ntitle=keep\n");
     // A folder where the file should be is not touched either; a missing folder writes nothing.

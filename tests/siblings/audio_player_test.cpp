@@ -40,7 +40,8 @@ class AudioPlayerTest : public SiblingTest {
 protected:
     void SetUp() override {
         SiblingTest::SetUp();
-        root.WriteFile("\\USBDisk\\Music\\song.m4a", HostFileBytes(VeltrixFixture("ffmpeg_tags.m4a")));
+        root.WriteFile("\\USBDisk\\Music\\song.m4a",
+                       HostFileBytes(VeltrixFixture("ffmpeg_tags.m4a")));
         root.WriteFile("\\USBDisk\\Music\\plain.mp3", "sound");
         WritePlaylist({u"\\USBDisk\\Music\\plain.mp3", u"\\USBDisk\\Music\\song.m4a"});
         root.MakeDir("\\Temp");
@@ -72,8 +73,11 @@ TEST_F(AudioPlayerTest, FindsTheTagExtractorBesideItself) {
         ModulePath module(c.module);
         EXPECT_EQ(siblings::TagExtractorPath(), c.expected) << c.module;
     }
-    for (const auto& [path, m4a] : std::vector<std::pair<std::u16string, bool>>{
-             {u"\\a.m4a", true}, {u"\\A.M4A", true}, {u"\\a.mp3", false}, {u"\\m4a", false}, {u"", false}}) {
+    for (const auto& [path, m4a] : std::vector<std::pair<std::u16string, bool>>{{u"\\a.m4a", true},
+                                                                                {u"\\A.M4A", true},
+                                                                                {u"\\a.mp3", false},
+                                                                                {u"\\m4a", false},
+                                                                                {u"", false}}) {
         EXPECT_EQ(siblings::IsM4aFile(path), m4a);
     }
 }
@@ -91,7 +95,8 @@ TEST_F(AudioPlayerTest, StartsVeltrixForAnM4aFileOnly) {
     Pump(0);
     EXPECT_FALSE(LogHas("LUMBRA", "started"));
     Pump(kDuration); // steps to the .m4a file
-    EXPECT_TRUE(LogHas("LUMBRA", "started \"\\Programs\\Veltrix.exe\" with \"\\USBDisk\\Music\\song.m4a\""));
+    EXPECT_TRUE(LogHas("LUMBRA",
+                       "started \"\\Programs\\Veltrix.exe\" with \"\\USBDisk\\Music\\song.m4a\""));
 
     // Veltrix runs as its own process (alone, it cannot reach this process's window): wait until
     // it has written the last key of its profile file, then deliver its message as it would.

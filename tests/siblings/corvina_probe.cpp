@@ -47,7 +47,9 @@ void Say(const std::string& line) {
     std::fflush(stdout);
 }
 
-std::string Narrow(std::u16string_view text) { return platform::Utf16ToUtf8(text); }
+std::string Narrow(std::u16string_view text) {
+    return platform::Utf16ToUtf8(text);
+}
 
 std::vector<std::u16string> Split(std::u16string_view text, char16_t separator) {
     std::vector<std::u16string> parts;
@@ -132,7 +134,8 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (message >= WM_USER) {
-        Say("got " + std::to_string(message) + " w=" + std::to_string(wParam) + " l=" + std::to_string(lParam));
+        Say("got " + std::to_string(message) + " w=" + std::to_string(wParam) +
+            " l=" + std::to_string(lParam));
         return 0;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -149,15 +152,15 @@ bool MakeCorvinaWindow() {
     windowClass.lpfnWndProc = &Proc;
     windowClass.lpszClassName = CLASS_CORVINA;
     RegisterClassW(&windowClass);
-    return CreateWindowExW(0, CLASS_CORVINA, u"probe", WS_POPUP, 0, 0, 800, 480, nullptr, nullptr, nullptr,
-                           nullptr) != nullptr;
+    return CreateWindowExW(0, CLASS_CORVINA, u"probe", WS_POPUP, 0, 0, 800, 480, nullptr, nullptr,
+                           nullptr, nullptr) != nullptr;
 }
 
 void Start(std::u16string rest) {
     const std::u16string program = TakeWord(rest);
     std::u16string arguments = rest;
-    const BOOL started = CreateProcessW(program.c_str(), arguments.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                        nullptr, nullptr, nullptr);
+    const BOOL started = CreateProcessW(program.c_str(), arguments.data(), nullptr, nullptr, FALSE,
+                                        0, nullptr, nullptr, nullptr, nullptr);
     Say(std::string(started ? "started " : "cannot start ") + Narrow(program));
 }
 
@@ -173,7 +176,8 @@ void Play(std::u16string rest) {
     COPYDATASTRUCT data{COPYDATA_PLAY_FILE, PATH_RECORD_BYTES, record.data()};
     HWND player = FindClass(className);
     const LRESULT result =
-        player != nullptr ? SendMessageW(player, WM_COPYDATA, mode, reinterpret_cast<LPARAM>(&data)) : -1;
+        player != nullptr ? SendMessageW(player, WM_COPYDATA, mode, reinterpret_cast<LPARAM>(&data))
+                          : -1;
     Say("handed result=" + std::to_string(result));
 }
 

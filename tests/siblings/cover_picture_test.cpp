@@ -29,15 +29,18 @@ TEST(CoverPicture, DecodesJpegAndPngAndRefusesDamagedBytes) {
     EXPECT_TRUE(Near(red->At(8, 8), platform::MakePixel(255, 0, 0))) << std::hex << red->At(8, 8);
     const auto blue = siblings::DecodePicture(png);
     ASSERT_TRUE(blue.has_value());
-    EXPECT_TRUE(Near(blue->At(15, 15), platform::MakePixel(0, 0, 255))) << std::hex << blue->At(15, 15);
+    EXPECT_TRUE(Near(blue->At(15, 15), platform::MakePixel(0, 0, 255)))
+        << std::hex << blue->At(15, 15);
 
     struct Case {
         const char* label;
         std::vector<uint8_t> bytes;
     };
     const Case refused[] = {
-        {"jpeg cut short", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() / 3))},
-        {"png cut short", std::vector<uint8_t>(png.begin(), png.begin() + std::ptrdiff_t(png.size() / 2))},
+        {"jpeg cut short",
+         std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() / 3))},
+        {"png cut short",
+         std::vector<uint8_t>(png.begin(), png.begin() + std::ptrdiff_t(png.size() / 2))},
         {"jpeg signature alone", {0xFF, 0xD8, 0xFF}},
         {"neither", {'G', 'I', 'F', '8', '9', 'a', 0, 0}},
         {"nothing", {}},

@@ -26,7 +26,8 @@ TEST_F(PageProgramsTest, SettingsTogglesTheFixedVolumeAndGoesBack) {
     SettingsProgram settings(u"Y 4");
     ASSERT_NE(settings.Create(), nullptr);
     Pump(0);
-    EXPECT_EQ(platform::ui::ReadScreen().At(5, 470), platform::MakePixel(40, 44, 60)); // the whole screen
+    EXPECT_EQ(platform::ui::ReadScreen().At(5, 470),
+              platform::MakePixel(40, 44, 60)); // the whole screen
 
     TapCentre(SettingsProgram::kFixedVolumeButton);
     Pump(0);
@@ -80,10 +81,18 @@ TEST(CommandLine, DiskFlagAndSettingsArgument) {
         std::optional<int> argument;
     };
     const Case cases[] = {
-        {u"Y 4", true, 4},   {u"N 12", false, 12},  {u"Y", true, std::nullopt}, {u"N", false, std::nullopt},
-        {u"Y -3", true, -3}, {u"Y 4x", true, std::nullopt}, {u"Y 1234567890", true, std::nullopt},
-        {u"Yes", std::nullopt, std::nullopt}, {u"y 4", std::nullopt, std::nullopt}, {u"", std::nullopt, std::nullopt},
-        {u"Y ", true, std::nullopt}, {u"Y -", true, std::nullopt},
+        {u"Y 4", true, 4},
+        {u"N 12", false, 12},
+        {u"Y", true, std::nullopt},
+        {u"N", false, std::nullopt},
+        {u"Y -3", true, -3},
+        {u"Y 4x", true, std::nullopt},
+        {u"Y 1234567890", true, std::nullopt},
+        {u"Yes", std::nullopt, std::nullopt},
+        {u"y 4", std::nullopt, std::nullopt},
+        {u"", std::nullopt, std::nullopt},
+        {u"Y ", true, std::nullopt},
+        {u"Y -", true, std::nullopt},
     };
     for (const Case& c : cases) {
         const std::string label(c.line.begin(), c.line.end());
@@ -115,7 +124,9 @@ TEST(DeviceSettingFile, KeepsWhatCorvinaReadsAndSetsOnePair) {
         }
         EXPECT_TRUE(siblings::WriteDeviceSetting(c.id, c.value, FILE_DEVICE_SETTINGS)) << c.label;
         EXPECT_EQ(root.ReadFile("\\Programs\\Setting.dat"), c.after) << c.label;
-        EXPECT_EQ(siblings::ReadDeviceSetting(c.id, FILE_DEVICE_SETTINGS), std::optional<BYTE>(c.value)) << c.label;
+        EXPECT_EQ(siblings::ReadDeviceSetting(c.id, FILE_DEVICE_SETTINGS),
+                  std::optional<BYTE>(c.value))
+            << c.label;
     }
     testing_support::TempDeviceRoot root;
     EXPECT_FALSE(siblings::WriteDeviceSetting(4, 1, FILE_DEVICE_SETTINGS)); // no \Programs folder

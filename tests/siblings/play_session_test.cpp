@@ -16,10 +16,16 @@ using siblings::PlayState;
 // Records the link's calls as short lines: "play X", "fail X", "next", "start X".
 class RecordingLink : public siblings::PlayerLink {
 public:
-    void ReportPlaying(const std::u16string& path) override { events.push_back("play " + Name(path)); }
-    void ReportCannotPlay(const std::u16string& path) override { events.push_back("fail " + Name(path)); }
+    void ReportPlaying(const std::u16string& path) override {
+        events.push_back("play " + Name(path));
+    }
+    void ReportCannotPlay(const std::u16string& path) override {
+        events.push_back("fail " + Name(path));
+    }
     void RequestNextFolder() override { events.push_back("next"); }
-    void FileStarted(const std::u16string& path) override { events.push_back("start " + Name(path)); }
+    void FileStarted(const std::u16string& path) override {
+        events.push_back("start " + Name(path));
+    }
 
     std::vector<std::string> events;
 
@@ -68,8 +74,8 @@ TEST_F(PlaySessionTest, PlaysThroughTheListThenAsksForTheNextFolder) {
     session.Update(7000);
     EXPECT_EQ(session.State(), PlayState::EndOfList);
     session.Update(9000); // asked once
-    EXPECT_EQ(link.events, (std::vector<std::string>{"play b.mp3", "start b.mp3", "play c.mp3", "start c.mp3",
-                                                     "next"}));
+    EXPECT_EQ(link.events, (std::vector<std::string>{"play b.mp3", "start b.mp3", "play c.mp3",
+                                                     "start c.mp3", "next"}));
 }
 
 TEST_F(PlaySessionTest, ReportsFilesItCannotPlayAndStops) {
@@ -81,13 +87,26 @@ TEST_F(PlaySessionTest, ReportsFilesItCannotPlayAndStops) {
         std::vector<std::string> events;
     };
     const Case cases[] = {
-        {"empty file handed over", u"\\USBDisk\\empty.mp3", List({u"a.mp3", u"empty.mp3", u"b.mp3"}), false,
+        {"empty file handed over",
+         u"\\USBDisk\\empty.mp3",
+         List({u"a.mp3", u"empty.mp3", u"b.mp3"}),
+         false,
          {"fail empty.mp3"}},
-        {"empty file reached by stepping", u"\\USBDisk\\a.mp3", List({u"a.mp3", u"empty.mp3", u"b.mp3"}), false,
+        {"empty file reached by stepping",
+         u"\\USBDisk\\a.mp3",
+         List({u"a.mp3", u"empty.mp3", u"b.mp3"}),
+         false,
          {"play a.mp3", "start a.mp3", "fail empty.mp3"}},
-        {"missing file", u"\\USBDisk\\gone.mp3", List({u"gone.mp3", u"a.mp3"}), false, {"fail gone.mp3"}},
+        {"missing file",
+         u"\\USBDisk\\gone.mp3",
+         List({u"gone.mp3", u"a.mp3"}),
+         false,
+         {"fail gone.mp3"}},
         {"a folder", u"\\USBDisk\\folder.mp3", List({u"folder.mp3"}), false, {"fail folder.mp3"}},
-        {"told so while playing", u"\\USBDisk\\a.mp3", List({u"a.mp3", u"b.mp3"}), true,
+        {"told so while playing",
+         u"\\USBDisk\\a.mp3",
+         List({u"a.mp3", u"b.mp3"}),
+         true,
          {"play a.mp3", "start a.mp3", "fail a.mp3"}},
     };
     for (const Case& c : cases) {

@@ -23,7 +23,8 @@ protected:
         for (const char* name : {"a.avi", "b.avi", "c.avi"}) {
             root.WriteFile(std::string("\\USBDisk\\Clips\\") + name, "frames");
         }
-        WritePlaylist({u"\\USBDisk\\Clips\\a.avi", u"\\USBDisk\\Clips\\b.avi", u"\\USBDisk\\Clips\\c.avi"});
+        WritePlaylist(
+            {u"\\USBDisk\\Clips\\a.avi", u"\\USBDisk\\Clips\\b.avi", u"\\USBDisk\\Clips\\c.avi"});
     }
 };
 
@@ -35,13 +36,15 @@ TEST_F(PlayerWindowTest, PlaysAHandedFileReportsItStepsAndAsksForTheNextFolder) 
     EXPECT_EQ(SendPlayFile(player.Handle(), u"\\USBDisk\\Clips\\B.avi", HANDOFF_ENTER), TRUE);
     EXPECT_TRUE(corvina.Reports(PLAYER_REPORT_PLAYING).empty()); // played once the sender goes on
     Pump(0);
-    EXPECT_EQ(corvina.Reports(PLAYER_REPORT_PLAYING), std::vector<std::u16string>{u"\\USBDisk\\Clips\\b.avi"});
+    EXPECT_EQ(corvina.Reports(PLAYER_REPORT_PLAYING),
+              std::vector<std::u16string>{u"\\USBDisk\\Clips\\b.avi"});
 
     Pump(kDuration - 1);
     EXPECT_EQ(corvina.Reports(PLAYER_REPORT_PLAYING).size(), 1u);
     Pump(1);
-    EXPECT_EQ(corvina.Reports(PLAYER_REPORT_PLAYING),
-              (std::vector<std::u16string>{u"\\USBDisk\\Clips\\b.avi", u"\\USBDisk\\Clips\\c.avi"}));
+    EXPECT_EQ(
+        corvina.Reports(PLAYER_REPORT_PLAYING),
+        (std::vector<std::u16string>{u"\\USBDisk\\Clips\\b.avi", u"\\USBDisk\\Clips\\c.avi"}));
     EXPECT_TRUE(corvina.Of(WM_PLAY_NEXT_FOLDER).empty());
     Pump(kDuration);
     EXPECT_EQ(corvina.Of(WM_PLAY_NEXT_FOLDER).size(), 1u);
@@ -52,8 +55,12 @@ TEST_F(PlayerWindowTest, PlaysAHandedFileReportsItStepsAndAsksForTheNextFolder) 
     PostMessageW(player.Handle(), WM_SOURCE_CHANGING, 0, 0);
     Pump(0);
     EXPECT_TRUE(LogHas("OSKARN", "start command line \"7\""));
-    EXPECT_TRUE(LogHas("OSKARN", "received WM_COPYDATA wParam=2 code=10024 bytes=520 path=\"\\USBDisk\\Clips\\B.avi\""));
-    EXPECT_TRUE(LogHas("OSKARN", "sent WM_COPYDATA code=10025 wParam=0 path=\"\\USBDisk\\Clips\\c.avi\" result=1"));
+    EXPECT_TRUE(LogHas(
+        "OSKARN",
+        "received WM_COPYDATA wParam=2 code=10024 bytes=520 path=\"\\USBDisk\\Clips\\B.avi\""));
+    EXPECT_TRUE(
+        LogHas("OSKARN",
+               "sent WM_COPYDATA code=10025 wParam=0 path=\"\\USBDisk\\Clips\\c.avi\" result=1"));
     EXPECT_TRUE(LogHas("OSKARN", "posted WM_PLAY_NEXT_FOLDER"));
     EXPECT_TRUE(LogHas("OSKARN", "received WM_SOURCE_CHANGING wParam=0 lParam=0"));
 }
@@ -63,7 +70,8 @@ TEST_F(PlayerWindowTest, RefusesOtherCopyDataAndWorksWithoutCorvina) {
     ASSERT_NE(player.Create(), nullptr);
     std::vector<uint8_t> record = testing_support::PathRecordBytes(u"\\USBDisk\\Clips\\a.avi");
     COPYDATASTRUCT other{COPYDATA_PLAYER_REPORT, DWORD(record.size()), record.data()};
-    EXPECT_EQ(SendMessageW(player.Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&other)), FALSE);
+    EXPECT_EQ(SendMessageW(player.Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&other)),
+              FALSE);
     EXPECT_EQ(SendPlayFile(player.Handle(), u""), FALSE);
 
     // No "CORVINA" window: the player plays on and says so in its log.
@@ -84,7 +92,8 @@ TEST_F(PlayerWindowTest, ReportsAFileItIsToldItCannotPlayAndWaitsForTheNext) {
     Pump(kDuration / 2);
     PostMessageW(player.Handle(), cannotPlay, 0, 0);
     Pump(5 * kDuration);
-    EXPECT_EQ(corvina.Reports(PLAYER_REPORT_CANNOT_PLAY), std::vector<std::u16string>{u"\\USBDisk\\Clips\\a.avi"});
+    EXPECT_EQ(corvina.Reports(PLAYER_REPORT_CANNOT_PLAY),
+              std::vector<std::u16string>{u"\\USBDisk\\Clips\\a.avi"});
     EXPECT_EQ(corvina.Reports(PLAYER_REPORT_PLAYING).size(), 1u); // it did not step on by itself
     EXPECT_TRUE(LogHas("OSKARN", "received HEADUNIT_CANNOT_PLAY"));
 

@@ -63,7 +63,8 @@ TEST(Playlist, ReadsRecordsIncludingAShortLastOne) {
 
     const siblings::Playlist list = siblings::ReadPlaylist(FILE_PLAYLIST);
     const std::vector<std::u16string> expected{u"\\USBDisk\\One.mp3", u"\\USBDisk\\Two.mp3",
-                                               std::u16string(PATH_RECORD_UNITS - 1, u'z'), u"wwwww"};
+                                               std::u16string(PATH_RECORD_UNITS - 1, u'z'),
+                                               u"wwwww"};
     EXPECT_EQ(list.paths, expected); // the empty record is passed over
     EXPECT_EQ(list.IndexOf(u"\\usbdisk\\TWO.MP3"), 1);
     EXPECT_EQ(list.IndexOf(u"\\USBDisk\\Two"), -1);

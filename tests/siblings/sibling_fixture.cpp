@@ -15,8 +15,8 @@ FakeCorvina::FakeCorvina() {
     windowClass.lpfnWndProc = &FakeCorvina::Procedure;
     windowClass.lpszClassName = CLASS_CORVINA;
     RegisterClassW(&windowClass);
-    hwnd_ = CreateWindowExW(0, CLASS_CORVINA, u"", WS_POPUP, 0, 0, 800, 480, nullptr, nullptr, nullptr,
-                            nullptr);
+    hwnd_ = CreateWindowExW(0, CLASS_CORVINA, u"", WS_POPUP, 0, 0, 800, 480, nullptr, nullptr,
+                            nullptr, nullptr);
 }
 
 FakeCorvina::~FakeCorvina() {
@@ -116,6 +116,8 @@ bool Near(platform::Pixel a, platform::Pixel b) {
            std::abs(int(platform::BlueOf(a)) - int(platform::BlueOf(b))) <= kSteps;
 }
 
-std::string VeltrixFixture(const std::string& name) { return std::string(VELTRIX_FIXTURES) + "/" + name; }
+std::string VeltrixFixture(const std::string& name) {
+    return std::string(VELTRIX_FIXTURES) + "/" + name;
+}
 
 } // namespace siblings_test

@@ -22,8 +22,8 @@ struct Received {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
-    ULONG_PTR code = 0;     // WM_COPYDATA only
-    std::u16string text;    // WM_COPYDATA only: the zero-terminated UTF-16 text it carried
+    ULONG_PTR code = 0;  // WM_COPYDATA only
+    std::u16string text; // WM_COPYDATA only: the zero-terminated UTF-16 text it carried
 };
 
 // Corvina's main window as the stand-ins see it: class "CORVINA", full screen, hidden (so that the
@@ -49,7 +49,9 @@ private:
 class SiblingTest : public testing_support::VirtualWindowsTest {
 protected:
     // Runs the message loop for a span of virtual time.
-    platform::ui::PumpResult Pump(platform::clock::Millis span) { return platform::ui::PumpFor(span); }
+    platform::ui::PumpResult Pump(platform::clock::Millis span) {
+        return platform::ui::PumpFor(span);
+    }
 
     // Writes \Windows\PlayList.lst with these paths.
     void WritePlaylist(const std::vector<std::u16string>& paths) const;

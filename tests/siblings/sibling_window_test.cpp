@@ -26,13 +26,28 @@ TEST_F(SiblingWindowTest, EveryStandInLogsItsStartAndEndsOnClose) {
         std::function<std::unique_ptr<siblings::SiblingWindow>(const std::u16string&)> make;
     };
     const Case cases[] = {
-        {"LUMBRA", u"small", [](const std::u16string& line) { return std::make_unique<siblings::AudioPlayer>(line, 1000); }},
-        {"OSKARN", u"3", [](const std::u16string& line) {
-             return std::make_unique<siblings::PlayerWindow>(siblings::kVideoPlayerKind, line, 1000); }},
-        {"TAVRIN", u"0", [](const std::u16string& line) {
-             return std::make_unique<siblings::PlayerWindow>(siblings::kPhotoViewerKind, line, 1000); }},
-        {"QUENMAR", u"N 2", [](const std::u16string& line) { return std::make_unique<siblings::SettingsProgram>(line); }},
-        {"DORVEL", u"Y", [](const std::u16string& line) { return std::make_unique<siblings::AuxInputProgram>(line); }},
+        {"LUMBRA", u"small",
+         [](const std::u16string& line) {
+             return std::make_unique<siblings::AudioPlayer>(line, 1000);
+         }},
+        {"OSKARN", u"3",
+         [](const std::u16string& line) {
+             return std::make_unique<siblings::PlayerWindow>(siblings::kVideoPlayerKind, line,
+                                                             1000);
+         }},
+        {"TAVRIN", u"0",
+         [](const std::u16string& line) {
+             return std::make_unique<siblings::PlayerWindow>(siblings::kPhotoViewerKind, line,
+                                                             1000);
+         }},
+        {"QUENMAR", u"N 2",
+         [](const std::u16string& line) {
+             return std::make_unique<siblings::SettingsProgram>(line);
+         }},
+        {"DORVEL", u"Y",
+         [](const std::u16string& line) {
+             return std::make_unique<siblings::AuxInputProgram>(line);
+         }},
     };
     for (const Case& c : cases) {
         platform::ui::ResetWindows();
@@ -51,8 +66,10 @@ TEST_F(SiblingWindowTest, EveryStandInLogsItsStartAndEndsOnClose) {
         EXPECT_TRUE(Pump(0).quit) << c.className;
         EXPECT_FALSE(IsWindow(hwnd)) << c.className;
         const auto lines = LogLines(c.className);
-        const std::string start = "start command line \"" + std::string(c.commandLine.begin(), c.commandLine.end()) + "\"";
-        EXPECT_EQ(lines, (std::vector<std::string>{start, "received WM_CLOSE wParam=0 lParam=0", "closed"}))
+        const std::string start = "start command line \"" +
+                                  std::string(c.commandLine.begin(), c.commandLine.end()) + "\"";
+        EXPECT_EQ(lines, (std::vector<std::string>{start, "received WM_CLOSE wParam=0 lParam=0",
+                                                   "closed"}))
             << c.className;
     }
 }
@@ -84,11 +101,13 @@ TEST(InterfaceMessages, DescribesWhatAStandInReceives) {
         {WM_APP + 1, 0, 0, std::nullopt}, // the stand-ins' own
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(siblings::DescribeInterfaceMessage(registered, c.message, c.wParam, c.lParam), c.line)
+        EXPECT_EQ(siblings::DescribeInterfaceMessage(registered, c.message, c.wParam, c.lParam),
+                  c.line)
             << c.message;
     }
     // Names that could not be registered (number 0) name no message.
-    EXPECT_EQ(siblings::DescribeInterfaceMessage(siblings::RegisteredMessages{}, WM_NULL, 0, 0), std::nullopt);
+    EXPECT_EQ(siblings::DescribeInterfaceMessage(siblings::RegisteredMessages{}, WM_NULL, 0, 0),
+              std::nullopt);
 }
 
 } // namespace

@@ -37,9 +37,10 @@ protected:
         root.WriteFile("\\USBDisk\\Music\\song.m4a", FixtureBytes("mutagen_full.m4a"));
         root.MakeDir("\\Temp");
         ASSERT_TRUE(StartServer({})) << ReadText(runtime + "/server.out");
-        for (const char* program : {"Lumbra.exe", "Oskarn.exe", "Tavrin.exe", "Quenmar.exe", "Dorvel.exe",
-                                    "Veltrix.exe"}) {
-            ASSERT_TRUE(root.Exists(std::string("\\Programs\\") + program)) << program << " not installed";
+        for (const char* program : {"Lumbra.exe", "Oskarn.exe", "Tavrin.exe", "Quenmar.exe",
+                                    "Dorvel.exe", "Veltrix.exe"}) {
+            ASSERT_TRUE(root.Exists(std::string("\\Programs\\") + program))
+                << program << " not installed";
         }
     }
 
@@ -52,11 +53,15 @@ protected:
         root.WriteFile("\\Windows\\PlayList.lst", bytes);
     }
 
-    std::string Log(const std::string& className) const { return ReadText(runtime + "/" + className + ".log"); }
+    std::string Log(const std::string& className) const {
+        return ReadText(runtime + "/" + className + ".log");
+    }
 
     bool WaitForLog(const std::string& className, const std::string& text) {
-        const bool found = WaitUntil([&] { return Log(className).find(text) != std::string::npos; });
-        EXPECT_TRUE(found) << "no \"" << text << "\" in " << className << ".log:\n" << Log(className);
+        const bool found =
+            WaitUntil([&] { return Log(className).find(text) != std::string::npos; });
+        EXPECT_TRUE(found) << "no \"" << text << "\" in " << className << ".log:\n"
+                           << Log(className);
         return found;
     }
 };
@@ -73,8 +78,10 @@ TEST_F(SiblingsOnHeadUnitTest, APlayerReportsTheHandedFileStepsAndAsksForTheNext
 
     const std::string log = Log("OSKARN");
     EXPECT_NE(log.find("start command line \"5\""), std::string::npos) << log;
-    EXPECT_NE(log.find("received WM_COPYDATA wParam=2 code=10024 bytes=520 path=\"\\USBDisk\\Clips\\a.avi\""),
-              std::string::npos)
+    EXPECT_NE(
+        log.find(
+            "received WM_COPYDATA wParam=2 code=10024 bytes=520 path=\"\\USBDisk\\Clips\\a.avi\""),
+        std::string::npos)
         << log;
 
     const auto row = WindowOfClass(u"OSKARN");
@@ -85,12 +92,14 @@ TEST_F(SiblingsOnHeadUnitTest, APlayerReportsTheHandedFileStepsAndAsksForTheNext
 }
 
 TEST_F(SiblingsOnHeadUnitTest, APlayerReportsFilesItCannotPlay) {
-    WritePlaylist({u"\\USBDisk\\Clips\\a.avi", u"\\USBDisk\\Clips\\empty.avi", u"\\USBDisk\\Clips\\b.avi"});
+    WritePlaylist(
+        {u"\\USBDisk\\Clips\\a.avi", u"\\USBDisk\\Clips\\empty.avi", u"\\USBDisk\\Clips\\b.avi"});
     // Files play far longer than the test: nothing steps on by itself.
     auto& corvina = StartClient("corvina; start \\Programs\\Tavrin.exe 0; wait TAVRIN;"
                                 "play TAVRIN 0 \\USBDisk\\Clips\\empty.avi",
                                 {"HEADUNIT_PLAY_MS=3600000"});
-    EXPECT_TRUE(WaitForLine(corvina, "report code=10025 wParam=2 path=\\USBDisk\\Clips\\empty.avi"));
+    EXPECT_TRUE(
+        WaitForLine(corvina, "report code=10025 wParam=2 path=\\USBDisk\\Clips\\empty.avi"));
 
     auto& control = StartClient("play TAVRIN 0 \\USBDisk\\Clips\\b.avi; post TAVRIN cannot-play");
     EXPECT_TRUE(WaitForLine(control, "posted cannot-play"));
@@ -105,7 +114,8 @@ TEST_F(SiblingsOnHeadUnitTest, TheAudioPlayerStartsVeltrixAndShowsItsTags) {
                                 "play LUMBRA 0 \\USBDisk\\Music\\song.m4a",
                                 {"HEADUNIT_PLAY_MS=3600000"});
     EXPECT_TRUE(WaitForLine(corvina, "report code=10025 wParam=0 path=\\USBDisk\\Music\\song.m4a"));
-    EXPECT_TRUE(WaitForLog("LUMBRA", "started \"\\Programs\\Veltrix.exe\" with \"\\USBDisk\\Music\\song.m4a\""));
+    EXPECT_TRUE(WaitForLog(
+        "LUMBRA", "started \"\\Programs\\Veltrix.exe\" with \"\\USBDisk\\Music\\song.m4a\""));
     // Veltrix's message crossed from its process to the player's.
     EXPECT_TRUE(WaitForLog("LUMBRA", "received WM_TAGS_READY wParam=0 lParam=0"));
     EXPECT_TRUE(WaitForLog("LUMBRA", "tags title=\"Grüße aus Köln ☀\" artist=\"Jürgen Weiß\""));
@@ -148,7 +158,8 @@ TEST_F(SiblingsOnHeadUnitTest, EveryStandInStartsWithItsCommandLineAndEndsOnClos
     std::string start;
     std::string close;
     for (const StandIn& s : standIns) {
-        start += std::string("start \\Programs\\") + s.program + " " + s.commandLine + "; wait " + s.className + ";";
+        start += std::string("start \\Programs\\") + s.program + " " + s.commandLine + "; wait " +
+                 s.className + ";";
         close += std::string("post ") + s.className + " close; gone " + s.className + ";";
     }
     auto& starter = StartClient(start);
@@ -158,7 +169,8 @@ TEST_F(SiblingsOnHeadUnitTest, EveryStandInStartsWithItsCommandLineAndEndsOnClos
         const auto row = WindowOfClass(className);
         ASSERT_TRUE(row.has_value()) << s.className;
         EXPECT_EQ(row->rect, s.rect) << s.className;
-        EXPECT_TRUE(WaitForLog(s.className, std::string("start command line \"") + s.commandLine + "\""));
+        EXPECT_TRUE(
+            WaitForLog(s.className, std::string("start command line \"") + s.commandLine + "\""));
     }
 
     auto& closer = StartClient(close);

@@ -11,21 +11,18 @@
 namespace skin {
 namespace {
 
-std::uint32_t u32_at(const std::vector<std::uint8_t>& b, std::size_t at)
-{
+std::uint32_t u32_at(const std::vector<std::uint8_t>& b, std::size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24);
 }
 
-void set_u32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
-{
+void set_u32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) {
         b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
     }
 }
 
 // 3 x 2: odd width so every row carries one padding byte.
-IndexedImage small_image()
-{
+IndexedImage small_image() {
     IndexedImage image;
     image.width = 3;
     image.height = 2;
@@ -33,13 +30,12 @@ IndexedImage small_image()
     image.palette[0] = {0x10, 0x20, 0x30};
     image.palette[1] = {0xFF, 0x00, 0xFF};
     image.palette[2] = {0xAA, 0xBB, 0xCC};
-    image.indices = {0, 1, 2,   // top row
-                     2, 2, 1};  // bottom row
+    image.indices = {0, 1, 2,  // top row
+                     2, 2, 1}; // bottom row
     return image;
 }
 
-TEST(BmpWriter, LaysOutAWindowsEightBitBitmap)
-{
+TEST(BmpWriter, LaysOutAWindowsEightBitBitmap) {
     const auto bytes = encode_bmp(small_image());
     constexpr std::uint32_t pixels_at = 14 + 40 + 256 * 4;
     ASSERT_EQ(bytes.size(), pixels_at + 2 * 4);
@@ -64,8 +60,7 @@ TEST(BmpWriter, LaysOutAWindowsEightBitBitmap)
               (std::vector<std::uint8_t>{2, 2, 1, 0, 0, 1, 2, 0}));
 }
 
-TEST(BmpReader, ReadsBackWhatTheWriterWrote)
-{
+TEST(BmpReader, ReadsBackWhatTheWriterWrote) {
     const IndexedImage original = small_image();
     const auto decoded = decode_bmp(encode_bmp(original));
     ASSERT_TRUE(decoded.ok()) << decoded.error;
@@ -77,8 +72,7 @@ TEST(BmpReader, ReadsBackWhatTheWriterWrote)
     EXPECT_EQ(decoded.image.colour_at(0, 1), (Rgb{0xAA, 0xBB, 0xCC}));
 }
 
-TEST(BmpReader, ReadsTopDownRows)
-{
+TEST(BmpReader, ReadsTopDownRows) {
     auto bytes = encode_bmp(small_image());
     set_u32(bytes, 22, static_cast<std::uint32_t>(-2));
     const std::size_t pixels = u32_at(bytes, 10);
@@ -90,8 +84,7 @@ TEST(BmpReader, ReadsTopDownRows)
     EXPECT_EQ(decoded.image.indices, small_image().indices);
 }
 
-TEST(BmpReader, RefusesMalformedFiles)
-{
+TEST(BmpReader, RefusesMalformedFiles) {
     struct Case {
         const char* name;
         std::function<void(std::vector<std::uint8_t>&)> spoil;
@@ -105,10 +98,12 @@ TEST(BmpReader, RefusesMalformedFiles)
         {"absurd height", [](auto& b) { set_u32(b, 22, 1u << 30); }},
         {"too many palette entries", [](auto& b) { set_u32(b, 46, 300); }},
         {"info header larger than the file", [](auto& b) { set_u32(b, 14, 1u << 20); }},
-        {"pixel offset past the end", [](auto& b) { set_u32(b, 10, static_cast<std::uint32_t>(b.size()) + 1); }},
+        {"pixel offset past the end",
+         [](auto& b) { set_u32(b, 10, static_cast<std::uint32_t>(b.size()) + 1); }},
         {"pixel offset inside the palette", [](auto& b) { set_u32(b, 10, 60); }},
         {"last row cut short", [](auto& b) { b.pop_back(); }},
-        {"index past a short palette", [](auto& b) { set_u32(b, 46, 2); }},  // the image uses index 2
+        {"index past a short palette",
+         [](auto& b) { set_u32(b, 46, 2); }}, // the image uses index 2
     };
     for (const Case& c : cases) {
         auto bytes = encode_bmp(small_image());
@@ -118,5 +113,5 @@ TEST(BmpReader, RefusesMalformedFiles)
     }
 }
 
-}  // namespace
-}  // namespace skin
+} // namespace
+} // namespace skin

@@ -5,8 +5,7 @@
 
 namespace skin::test {
 
-const std::vector<ExpectedBitmap>& expected_bitmaps()
-{
+const std::vector<ExpectedBitmap>& expected_bitmaps() {
     static const std::vector<ExpectedBitmap> all = [] {
         std::vector<ExpectedBitmap> list;
         for (int id = 147; id <= 150; ++id) {
@@ -32,20 +31,19 @@ const std::vector<ExpectedBitmap>& expected_bitmaps()
     return all;
 }
 
-std::string generated_path(const std::string& library, int id, const char* extension)
-{
+std::string generated_path(const std::string& library, int id, const char* extension) {
     return std::string(SKIN_OUTPUT_DIR) + "/" + library + "/" + std::to_string(id) + extension;
 }
 
-std::vector<std::uint8_t> generated_bytes(const std::string& library, int id, const char* extension)
-{
-    return read_file_bytes(generated_path(library, id, extension)).value_or(std::vector<std::uint8_t>{});
+std::vector<std::uint8_t> generated_bytes(const std::string& library, int id,
+                                          const char* extension) {
+    return read_file_bytes(generated_path(library, id, extension))
+        .value_or(std::vector<std::uint8_t>{});
 }
 
-IndexedImage generated_bitmap(const std::string& library, int id)
-{
+IndexedImage generated_bitmap(const std::string& library, int id) {
     auto decoded = decode_bmp(generated_bytes(library, id));
     return decoded.ok() ? decoded.image : IndexedImage{};
 }
 
-}  // namespace skin::test
+} // namespace skin::test

@@ -23,8 +23,9 @@ struct ExpectedBitmap {
 const std::vector<ExpectedBitmap>& expected_bitmaps();
 
 std::string generated_path(const std::string& library, int id, const char* extension = ".bmp");
-std::vector<std::uint8_t> generated_bytes(const std::string& library, int id, const char* extension = ".bmp");
+std::vector<std::uint8_t> generated_bytes(const std::string& library, int id,
+                                          const char* extension = ".bmp");
 // Empty when the file is missing or unreadable; the caller's test then fails on its size.
 IndexedImage generated_bitmap(const std::string& library, int id);
 
-}  // namespace skin::test
+} // namespace skin::test

@@ -10,16 +10,14 @@ namespace skin {
 namespace {
 
 // A 2x2 and a 16x16 image; alpha 0 marks the transparent pixels the AND mask must carry.
-std::vector<IconImage> fixture()
-{
+std::vector<IconImage> fixture() {
     IconImage tiny{2, {1, 2, 3, 255, 4, 5, 6, 0, 7, 8, 9, 128, 10, 11, 12, 0}};
     IconImage larger{16, std::vector<std::uint8_t>(16 * 16 * 4, 200)};
     larger.bgra[(5 * 16 + 9) * 4 + 3] = 0;
     return {tiny, larger};
 }
 
-TEST(IcoCodec, RoundTripsPixelsAndDerivesTheMaskFromAlpha)
-{
+TEST(IcoCodec, RoundTripsPixelsAndDerivesTheMaskFromAlpha) {
     const auto images = fixture();
     const auto bytes = encode_ico(images);
     // Directory: reserved 0, type 1 (icon), two entries of 32 bits per pixel.
@@ -46,8 +44,7 @@ TEST(IcoCodec, RoundTripsPixelsAndDerivesTheMaskFromAlpha)
     }
 }
 
-TEST(IcoCodec, RefusesTruncatedOrForeignFiles)
-{
+TEST(IcoCodec, RefusesTruncatedOrForeignFiles) {
     const auto good = encode_ico(fixture());
     auto cursor = good;
     cursor[2] = 2;
@@ -56,10 +53,11 @@ TEST(IcoCodec, RefusesTruncatedOrForeignFiles)
     auto wrong_depth = good;
     const std::size_t first_image = good[6 + 12] | (good[6 + 13] << 8);
     wrong_depth[first_image + 14] = 24;
-    for (const auto& bytes : {std::vector<std::uint8_t>(good.begin(), good.begin() + 4), cursor, cut, wrong_depth}) {
+    for (const auto& bytes :
+         {std::vector<std::uint8_t>(good.begin(), good.begin() + 4), cursor, cut, wrong_depth}) {
         EXPECT_FALSE(decode_ico(bytes).ok());
     }
 }
 
-}  // namespace
-}  // namespace skin
+} // namespace
+} // namespace skin

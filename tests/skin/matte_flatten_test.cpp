@@ -11,14 +11,12 @@ namespace {
 
 constexpr Rgb matte = Rgb::from_hex(0x102030);
 
-std::uint32_t premultiplied(std::uint32_t alpha, Rgb c)
-{
+std::uint32_t premultiplied(std::uint32_t alpha, Rgb c) {
     auto scale = [alpha](std::uint32_t v) { return (v * alpha + 127) / 255; };
     return (alpha << 24) | (scale(c.r) << 16) | (scale(c.g) << 8) | scale(c.b);
 }
 
-TEST(MatteFlatten, KeysOnlyPixelsCoveredLessThanHalfAndBlendsTheRestOverTheMatte)
-{
+TEST(MatteFlatten, KeysOnlyPixelsCoveredLessThanHalfAndBlendsTheRestOverTheMatte) {
     struct Case {
         std::uint32_t alpha;
         std::optional<Rgb> key;
@@ -42,12 +40,11 @@ TEST(MatteFlatten, KeysOnlyPixelsCoveredLessThanHalfAndBlendsTheRestOverTheMatte
     }
 }
 
-TEST(MatteFlatten, ACoveredPixelNeverComesOutAsTheKey)
-{
+TEST(MatteFlatten, ACoveredPixelNeverComesOutAsTheKey) {
     const std::vector<std::uint32_t> pixel{premultiplied(255, key_magenta)};
     const RgbImage flat = flatten_over_matte(pixel, 1, 1, matte, key_magenta);
     EXPECT_NE(flat.at(0, 0), key_magenta);
 }
 
-}  // namespace
-}  // namespace skin
+} // namespace
+} // namespace skin

@@ -14,12 +14,12 @@ constexpr std::array<Rgb, 3> nearly_key{Rgb{254, 0, 254}, Rgb{255, 1, 255}, Rgb{
 
 // A 96 x 64 picture with far more than 256 colours: a colour gradient, a plain field that sits
 // inside the gradient's colour range, a block of key magenta and three pixels close to it.
-RgbImage fixture()
-{
+RgbImage fixture() {
     RgbImage image(96, 64);
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
-            image.at(x, y) = {static_cast<std::uint8_t>(x * 255 / 95), static_cast<std::uint8_t>(y * 255 / 63),
+            image.at(x, y) = {static_cast<std::uint8_t>(x * 255 / 95),
+                              static_cast<std::uint8_t>(y * 255 / 63),
                               static_cast<std::uint8_t>(200 - x - y / 2)};
         }
     }
@@ -39,8 +39,7 @@ RgbImage fixture()
     return image;
 }
 
-TEST(PaletteQuantizer, KeepsExactColoursAndGivesTheKeyOnlyToKeyPixels)
-{
+TEST(PaletteQuantizer, KeepsExactColoursAndGivesTheKeyOnlyToKeyPixels) {
     const RgbImage image = fixture();
     const std::array<Rgb, 1> exact{plain};
     const IndexedImage out = quantize(image, {exact, key_magenta, true});
@@ -59,8 +58,7 @@ TEST(PaletteQuantizer, KeepsExactColoursAndGivesTheKeyOnlyToKeyPixels)
     }
 }
 
-TEST(PaletteQuantizer, ApproximatesAGradientClosely)
-{
+TEST(PaletteQuantizer, ApproximatesAGradientClosely) {
     const RgbImage image = fixture();
     const IndexedImage out = quantize(image, {{}, std::nullopt, false});
     long total = 0;
@@ -78,11 +76,11 @@ TEST(PaletteQuantizer, ApproximatesAGradientClosely)
     EXPECT_LT(worst, 40);
 }
 
-TEST(PaletteQuantizer, IsLosslessWhenThePictureHasFewColours)
-{
+TEST(PaletteQuantizer, IsLosslessWhenThePictureHasFewColours) {
     RgbImage image(20, 10);
     for (int i = 0; i < 200; ++i) {
-        image.pixels[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+        image.pixels[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i),
+                                                     static_cast<std::uint8_t>(255 - i),
                                                      static_cast<std::uint8_t>(i * 7)};
     }
     const IndexedImage out = quantize(image, {{}, key_magenta, true});
@@ -96,5 +94,5 @@ TEST(PaletteQuantizer, IsLosslessWhenThePictureHasFewColours)
     EXPECT_EQ(used.size(), 200u);
 }
 
-}  // namespace
-}  // namespace skin
+} // namespace
+} // namespace skin

@@ -42,7 +42,8 @@ protected:
     }
 
     Rgb at(int x, int y) const {
-        const std::uint32_t p = pixels_[static_cast<std::size_t>(y) * layout::screen_width + static_cast<std::size_t>(x)];
+        const std::uint32_t p = pixels_[static_cast<std::size_t>(y) * layout::screen_width +
+                                        static_cast<std::size_t>(x)];
         return Rgb{static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
                    static_cast<std::uint8_t>(p)};
     }

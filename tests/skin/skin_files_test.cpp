@@ -19,21 +19,22 @@ constexpr Rgb disabled_grey = Rgb::from_hex(0x7C7C7C);
 constexpr Rgb pressed_yellow = Rgb::from_hex(0xF3CB12);
 constexpr Rgb selected_orange = Rgb::from_hex(0xF39626);
 // Normal, Disabled, Pressed, Selected: the order of every family's ids.
-constexpr std::array<Rgb, 4> state_colours{normal_blue, disabled_grey, pressed_yellow, selected_orange};
+constexpr std::array<Rgb, 4> state_colours{normal_blue, disabled_grey, pressed_yellow,
+                                           selected_orange};
 
-std::uint32_t u32_at(const std::vector<std::uint8_t>& b, std::size_t at)
-{
+std::uint32_t u32_at(const std::vector<std::uint8_t>& b, std::size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24);
 }
 
-std::string name_of(const ExpectedBitmap& e) { return e.library + "/" + std::to_string(e.id); }
+std::string name_of(const ExpectedBitmap& e) {
+    return e.library + "/" + std::to_string(e.id);
+}
 
 struct MeanColour {
     double r = 0, g = 0, b = 0;
 };
 
-MeanColour mean_of_shape(const IndexedImage& image)
-{
+MeanColour mean_of_shape(const IndexedImage& image) {
     MeanColour mean;
     double count = 0;
     for (int y = 0; y < image.height; ++y) {
@@ -56,8 +57,7 @@ MeanColour mean_of_shape(const IndexedImage& image)
     return mean;
 }
 
-TEST(SkinFiles, TheFoldersHoldEveryFileAndNothingElse)
-{
+TEST(SkinFiles, TheFoldersHoldEveryFileAndNothingElse) {
     std::set<std::string> expected{"corvina/101.ico"};
     for (const ExpectedBitmap& e : expected_bitmaps()) {
         expected.insert(name_of(e) + ".bmp");
@@ -73,8 +73,7 @@ TEST(SkinFiles, TheFoldersHoldEveryFileAndNothingElse)
     EXPECT_EQ(found, expected);
 }
 
-TEST(SkinFiles, EveryBitmapIsAnUncompressedEightBitBmpOfItsSize)
-{
+TEST(SkinFiles, EveryBitmapIsAnUncompressedEightBitBmpOfItsSize) {
     for (const ExpectedBitmap& e : expected_bitmaps()) {
         SCOPED_TRACE(name_of(e));
         const auto bytes = generated_bytes(e.library, e.id);
@@ -99,8 +98,7 @@ TEST(SkinFiles, EveryBitmapIsAnUncompressedEightBitBmpOfItsSize)
 
 // TransparentImage skips exact magenta: it must fill the corners of the rounded shapes, reach every
 // key pixel from the edge (no holes inside the shape) and appear nowhere in opaque pictures.
-TEST(SkinFiles, MagentaKeysExactlyTheOutsideOfRoundedShapes)
-{
+TEST(SkinFiles, MagentaKeysExactlyTheOutsideOfRoundedShapes) {
     for (const ExpectedBitmap& e : expected_bitmaps()) {
         SCOPED_TRACE(name_of(e));
         const IndexedImage image = generated_bitmap(e.library, e.id);
@@ -126,11 +124,16 @@ TEST(SkinFiles, MagentaKeysExactlyTheOutsideOfRoundedShapes)
             EXPECT_EQ(keyed, 0);
             continue;
         }
-        for (auto [x, y] : {std::pair{0, 0}, {e.width - 1, 0}, {0, e.height - 1}, {e.width - 1, e.height - 1},
-                            {2, 2}, {e.width - 3, e.height - 3}}) {
+        for (auto [x, y] : {std::pair{0, 0},
+                            {e.width - 1, 0},
+                            {0, e.height - 1},
+                            {e.width - 1, e.height - 1},
+                            {2, 2},
+                            {e.width - 3, e.height - 3}}) {
             EXPECT_EQ(image.colour_at(x, y), key_magenta) << "corner " << x << "," << y;
         }
-        for (auto [x, y] : {std::pair{e.width / 2, e.height / 2}, {e.width / 2, 2}, {2, e.height / 2}}) {
+        for (auto [x, y] :
+             {std::pair{e.width / 2, e.height / 2}, {e.width / 2, 2}, {2, e.height / 2}}) {
             EXPECT_NE(image.colour_at(x, y), key_magenta) << "inside " << x << "," << y;
         }
         EXPECT_LT(keyed, e.width * e.height / 8) << "the shape should fill its tile";
@@ -138,8 +141,7 @@ TEST(SkinFiles, MagentaKeysExactlyTheOutsideOfRoundedShapes)
 }
 
 // An edge blended towards the key shows as a pink fringe on screen.
-TEST(SkinFiles, NoPixelLeansTowardsMagenta)
-{
+TEST(SkinFiles, NoPixelLeansTowardsMagenta) {
     for (const ExpectedBitmap& e : expected_bitmaps()) {
         SCOPED_TRACE(name_of(e));
         const IndexedImage image = generated_bitmap(e.library, e.id);
@@ -151,14 +153,14 @@ TEST(SkinFiles, NoPixelLeansTowardsMagenta)
                     continue;
                 }
                 ASSERT_LE(std::min(c.r, c.b) - c.g, 40)
-                    << "pinkish " << int(c.r) << "," << int(c.g) << "," << int(c.b) << " at " << x << "," << y;
+                    << "pinkish " << int(c.r) << "," << int(c.g) << "," << int(c.b) << " at " << x
+                    << "," << y;
             }
         }
     }
 }
 
-TEST(SkinFiles, RowIconsLieOnTheExactColourOfTheirState)
-{
+TEST(SkinFiles, RowIconsLieOnTheExactColourOfTheirState) {
     for (int first : {160, 164, 168, 172, 178}) {
         for (std::size_t state = 0; state < state_colours.size(); ++state) {
             const int id = first + static_cast<int>(state);
@@ -169,7 +171,8 @@ TEST(SkinFiles, RowIconsLieOnTheExactColourOfTheirState)
             int glyph = 0;
             for (int y = 0; y < icon.height; ++y) {
                 for (int x = 0; x < icon.width; ++x) {
-                    const bool edge = x == 0 || y == 0 || x == icon.width - 1 || y == icon.height - 1;
+                    const bool edge =
+                        x == 0 || y == 0 || x == icon.width - 1 || y == icon.height - 1;
                     if (edge) {
                         EXPECT_EQ(icon.colour_at(x, y), state_colours[state]) << x << "," << y;
                     } else if (icon.colour_at(x, y) != state_colours[state]) {
@@ -183,8 +186,7 @@ TEST(SkinFiles, RowIconsLieOnTheExactColourOfTheirState)
 }
 
 // The list draws an icon at (5, 10) and the name at (34, 10)-(324, 38) over each row.
-TEST(SkinFiles, RowBarsArePlainBehindTheIconAndTheName)
-{
+TEST(SkinFiles, RowBarsArePlainBehindTheIconAndTheName) {
     for (std::size_t state = 0; state < state_colours.size(); ++state) {
         const int id = 147 + static_cast<int>(state);
         SCOPED_TRACE("corvina/" + std::to_string(id));
@@ -202,8 +204,7 @@ TEST(SkinFiles, RowBarsArePlainBehindTheIconAndTheName)
 }
 
 // Rows are drawn opaque on the list panel of 159, so their corners carry the panel's colour there.
-TEST(SkinFiles, RowCornersMatchTheListPanelUnderEveryRow)
-{
+TEST(SkinFiles, RowCornersMatchTheListPanelUnderEveryRow) {
     const IndexedImage panel = generated_bitmap("corvina", 159);
     ASSERT_EQ(panel.width, 586);
     constexpr int rows_left = 12;
@@ -214,7 +215,9 @@ TEST(SkinFiles, RowCornersMatchTheListPanelUnderEveryRow)
         const IndexedImage row = generated_bitmap("corvina", id);
         ASSERT_EQ(row.width, 329);
         for (int top = rows_top; top + row.height <= rows_bottom; top += row.height) {
-            for (auto [x, y] : {std::pair{0, 0}, {row.width - 1, 0}, {0, row.height - 1},
+            for (auto [x, y] : {std::pair{0, 0},
+                                {row.width - 1, 0},
+                                {0, row.height - 1},
                                 {row.width - 1, row.height - 1}}) {
                 EXPECT_EQ(row.colour_at(x, y), panel.colour_at(rows_left + x, top + y))
                     << "row at " << top << ", corner " << x << "," << y;
@@ -225,8 +228,7 @@ TEST(SkinFiles, RowCornersMatchTheListPanelUnderEveryRow)
 
 // The ids of each family are irregular; a swapped pair shows the wrong state on screen. The arrow
 // at the middle is white on blue and on grey, black on yellow.
-TEST(SkinFiles, PageButtonIdsCarryTheirStates)
-{
+TEST(SkinFiles, PageButtonIdsCarryTheirStates) {
     enum class Look { blue, yellow, grey };
     struct Case {
         int id;
@@ -260,8 +262,7 @@ TEST(SkinFiles, PageButtonIdsCarryTheirStates)
     }
 }
 
-TEST(SkinFiles, MediaButtonIdsCarryTheirStates)
-{
+TEST(SkinFiles, MediaButtonIdsCarryTheirStates) {
     for (int first : {503, 507, 511, 515}) {
         SCOPED_TRACE("halvane/" + std::to_string(first));
         const MeanColour normal = mean_of_shape(generated_bitmap("halvane", first));
@@ -270,15 +271,16 @@ TEST(SkinFiles, MediaButtonIdsCarryTheirStates)
         const MeanColour selected = mean_of_shape(generated_bitmap("halvane", first + 3));
         auto brightness = [](const MeanColour& m) { return m.r + m.g + m.b; };
         EXPECT_GT(selected.r, selected.b + 100) << "Selected carries the orange accent";
-        EXPECT_LT(std::max({disabled.r, disabled.g, disabled.b}) - std::min({disabled.r, disabled.g, disabled.b}), 16)
+        EXPECT_LT(std::max({disabled.r, disabled.g, disabled.b}) -
+                      std::min({disabled.r, disabled.g, disabled.b}),
+                  16)
             << "Disabled is greyed";
         EXPECT_LT(brightness(disabled), brightness(normal)) << "Disabled is dimmer than Normal";
         EXPECT_LT(brightness(pressed), brightness(normal)) << "Pressed is pushed into the dark";
     }
 }
 
-TEST(SkinFiles, RestartNoticeHasItsFrameAndThreeLinesOfWhiteText)
-{
+TEST(SkinFiles, RestartNoticeHasItsFrameAndThreeLinesOfWhiteText) {
     const IndexedImage notice = generated_bitmap("corvina", 183);
     ASSERT_EQ(notice.width, 570);
     constexpr Rgb frame{252, 164, 0};
@@ -323,8 +325,7 @@ TEST(SkinFiles, RestartNoticeHasItsFrameAndThreeLinesOfWhiteText)
 }
 
 // The status bar's lower edge must meet the main background that stays visible below it.
-TEST(SkinFiles, StatusBarMeetsTheMainBackgroundSeamlessly)
-{
+TEST(SkinFiles, StatusBarMeetsTheMainBackgroundSeamlessly) {
     const IndexedImage background = generated_bitmap("halvane", 501);
     const IndexedImage bar = generated_bitmap("halvane", 502);
     ASSERT_EQ(background.width, 800);
@@ -337,8 +338,7 @@ TEST(SkinFiles, StatusBarMeetsTheMainBackgroundSeamlessly)
     }
 }
 
-TEST(SkinFiles, ProgramIconHoldsSixteenAndThirtyTwoPixelImages)
-{
+TEST(SkinFiles, ProgramIconHoldsSixteenAndThirtyTwoPixelImages) {
     const auto bytes = generated_bytes("corvina", 101, ".ico");
     const auto icon = decode_ico(bytes);
     ASSERT_TRUE(icon.ok()) << icon.error;
@@ -350,10 +350,11 @@ TEST(SkinFiles, ProgramIconHoldsSixteenAndThirtyTwoPixelImages)
         EXPECT_GT(entry.image.alpha_at(side / 2, side / 2), 200) << side;
         EXPECT_EQ(entry.image.alpha_at(0, 0), 0) << "rounded corner at " << side;
         EXPECT_TRUE(entry.transparent[0]) << side;
-        EXPECT_FALSE(entry.transparent[static_cast<std::size_t>(side / 2 * side + side / 2)]) << side;
+        EXPECT_FALSE(entry.transparent[static_cast<std::size_t>(side / 2 * side + side / 2)])
+            << side;
     }
     EXPECT_EQ(sizes, (std::set<int>{16, 32}));
 }
 
-}  // namespace
-}  // namespace skin::test
+} // namespace
+} // namespace skin::test

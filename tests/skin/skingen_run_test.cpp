@@ -24,17 +24,18 @@ struct TempFolder {
     fs::path path() const { return folder.Path(); }
 };
 
-int run_skingen(const std::string& arguments, const fs::path& error_log)
-{
-    const std::string command = "'" + std::string(SKINGEN_PATH) + "' " + arguments + " 2>'" + error_log.string() + "'";
+int run_skingen(const std::string& arguments, const fs::path& error_log) {
+    const std::string command =
+        "'" + std::string(SKINGEN_PATH) + "' " + arguments + " 2>'" + error_log.string() + "'";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
 
-TEST(Skingen, DrawsTheSameBytesOnEveryRun)
-{
+TEST(Skingen, DrawsTheSameBytesOnEveryRun) {
     TempFolder temp;
     ASSERT_FALSE(temp.path().empty());
     ASSERT_EQ(run_skingen(quoted(temp.path() / "again"), temp.path() / "stderr"), 0);
@@ -42,7 +43,8 @@ TEST(Skingen, DrawsTheSameBytesOnEveryRun)
     for (const char* library : {"corvina", "halvane"}) {
         for (const auto& entry : fs::directory_iterator(fs::path(SKIN_OUTPUT_DIR) / library)) {
             const auto fresh = temp.path() / "again" / library / entry.path().filename();
-            EXPECT_EQ(read_file_bytes(entry.path().string()), read_file_bytes(fresh.string())) << fresh;
+            EXPECT_EQ(read_file_bytes(entry.path().string()), read_file_bytes(fresh.string()))
+                << fresh;
             ++compared;
         }
     }
@@ -54,8 +56,7 @@ std::string contact_sheet_arguments(const fs::path& sheet, const fs::path& skin,
     return "--contact-sheet " + quoted(sheet) + " " + quoted(skin) + " " + quoted(region);
 }
 
-TEST(Skingen, ContactSheetReadsTheSkinBackIntoAPng)
-{
+TEST(Skingen, ContactSheetReadsTheSkinBackIntoAPng) {
     TempFolder temp;
     const auto sheet = temp.path() / "sheet.png";
     ASSERT_EQ(run_skingen(contact_sheet_arguments(sheet, SKIN_OUTPUT_DIR), temp.path() / "stderr"),
@@ -66,8 +67,7 @@ TEST(Skingen, ContactSheetReadsTheSkinBackIntoAPng)
     EXPECT_EQ(std::string(bytes->begin() + 1, bytes->begin() + 4), "PNG");
 }
 
-TEST(Skingen, ContactSheetRefusesABitmapItCannotRead)
-{
+TEST(Skingen, ContactSheetRefusesABitmapItCannotRead) {
     TempFolder temp;
     const auto copy = temp.path() / "skin";
     fs::copy(SKIN_OUTPUT_DIR, copy, fs::copy_options::recursive);
@@ -92,8 +92,7 @@ TEST(Skingen, ContactSheetRefusesAWindowShapeItCannotRead) {
     EXPECT_FALSE(fs::exists(temp.path() / "sheet.png"));
 }
 
-TEST(Skingen, RejectsAnUnknownCommandLine)
-{
+TEST(Skingen, RejectsAnUnknownCommandLine) {
     TempFolder temp;
     EXPECT_EQ(run_skingen("", temp.path() / "stderr"), 2);
     EXPECT_EQ(run_skingen("--contact-sheet only-one-argument", temp.path() / "stderr"), 2);
@@ -101,5 +100,5 @@ TEST(Skingen, RejectsAnUnknownCommandLine)
               2);
 }
 
-}  // namespace
-}  // namespace skin
+} // namespace
+} // namespace skin

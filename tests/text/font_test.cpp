@@ -77,8 +77,9 @@ TEST(Font, WidthsGrowWithTheTextAndTheSize) {
 
 TEST(Font, PartialWidthsRiseToTheTotal) {
     auto font = Open(24);
-    const std::u16string texts[] = {u"Reading USB", u"a b  c", u"\u00c4rger \u00fcber M\u00fc",
-                                    u"x\U0001F600y", u"\U0001F600\U0001F600", u"\u3042\uE000"};
+    const std::u16string texts[] = {
+        u"Reading USB",          u"a b  c",      u"\u00c4rger \u00fcber M\u00fc", u"x\U0001F600y",
+        u"\U0001F600\U0001F600", u"\u3042\uE000"};
     for (const auto& text : texts) {
         std::vector<int> widths;
         font->PartialWidths(text, widths);

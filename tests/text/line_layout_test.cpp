@@ -12,7 +12,9 @@ using platform::text::LayoutLine;
 using platform::text::LineOptions;
 using platform::text::VAlign;
 
-std::shared_ptr<const Font> RowFont() { return Font::Open({u"", 24, 400, false}); }
+std::shared_ptr<const Font> RowFont() {
+    return Font::Open({u"", 24, 400, false});
+}
 
 bool EndsWithEllipsis(const std::u16string& s) {
     return s.size() >= 3 && s.compare(s.size() - 3, 3, u"...") == 0;
@@ -71,7 +73,7 @@ TEST(LineLayout, EllipsisKeepsWholeWordsWhenItCan) {
         {font->TextWidth(u"Alph..."), u"Alph..."},
         {font->TextWidth(u"Alph...") - 1, u"Alp..."},
         {font->TextWidth(u"..."), u"..."},
-        {font->TextWidth(u"..") , u".."},
+        {font->TextWidth(u".."), u".."},
         {0, u""},
     };
     for (const Case& c : cases) {
@@ -120,14 +122,16 @@ TEST(LineLayout, HorizontalAlignment) {
 
 TEST(LineLayout, VerticalPlacement) {
     auto font = RowFont();
-    for (const Rect rect : {Rect{0, 10, 300, 38}, Rect{0, 0, 300, 48}, Rect{0, 100, 300, 125},
-                            Rect{0, 5, 300, 29}}) {
+    for (const Rect rect :
+         {Rect{0, 10, 300, 38}, Rect{0, 0, 300, 48}, Rect{0, 100, 300, 125}, Rect{0, 5, 300, 29}}) {
         const auto top = LayoutLine(*font, u"Music", rect, {HAlign::Left, VAlign::Top, false});
         EXPECT_EQ(top.baseline - font->Ascent(), rect.top);
-        const auto bottom = LayoutLine(*font, u"Music", rect, {HAlign::Left, VAlign::Bottom, false});
+        const auto bottom =
+            LayoutLine(*font, u"Music", rect, {HAlign::Left, VAlign::Bottom, false});
         EXPECT_EQ(bottom.baseline + font->Descent(), rect.bottom);
         // Centred: the cell has as much room above as below, give or take the odd pixel.
-        const auto centre = LayoutLine(*font, u"Music", rect, {HAlign::Left, VAlign::Center, false});
+        const auto centre =
+            LayoutLine(*font, u"Music", rect, {HAlign::Left, VAlign::Center, false});
         const int above = centre.baseline - font->Ascent() - rect.top;
         const int below = rect.bottom - (centre.baseline + font->Descent());
         EXPECT_LE(std::abs(above - below), 1) << rect.top;

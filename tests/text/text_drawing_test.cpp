@@ -34,7 +34,9 @@ Counts CountIn(const Surface& s, const Rect& area) {
     return c;
 }
 
-std::shared_ptr<const Font> Font48() { return Font::Open({u"", 48, 700, false}); }
+std::shared_ptr<const Font> Font48() {
+    return Font::Open({u"", 48, 700, false});
+}
 
 TEST(TextDrawing, GlyphsTakeTheColourInsideTheirBox) {
     Surface s(300, 80, kBackground);
@@ -73,7 +75,9 @@ TEST(TextDrawing, NothingLeavesTheClip) {
     const Case cases[] = {
         {"left half", Region({0, 0, 120, 80}), {120, 0, 300, 80}, {0, 0, 120, 80}},
         {"band", Region({0, 30, 300, 45}), {0, 0, 300, 30}, {0, 30, 300, 45}},
-        {"hole", Region({0, 0, 300, 80}).Subtract(Region({60, 0, 140, 80})), {60, 0, 140, 80},
+        {"hole",
+         Region({0, 0, 300, 80}).Subtract(Region({60, 0, 140, 80})),
+         {60, 0, 140, 80},
          {0, 0, 60, 80}},
         {"empty", Region(), {0, 0, 300, 80}, {}},
     };

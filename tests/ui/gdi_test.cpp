@@ -91,7 +91,7 @@ TEST_F(GdiTest, ObjectsAndTheirDescriptions) {
     HGDIOBJ old = SelectObject(dc, bitmap);
     HDC other = CreateCompatibleDC(nullptr);
     EXPECT_EQ(SelectObject(other, bitmap), nullptr); // in one DC at a time
-    EXPECT_FALSE(DeleteObject(bitmap));             // still selected
+    EXPECT_FALSE(DeleteObject(bitmap));              // still selected
     SelectObject(dc, old);
     EXPECT_TRUE(DeleteObject(bitmap));
     EXPECT_FALSE(DeleteObject(bitmap)); // a deleted handle stays dead
@@ -113,7 +113,8 @@ std::vector<uint8_t> RegionData(const std::vector<RECT>& rects, DWORD type = RDH
 
 TEST_F(GdiTest, RegionsFromRectangleDataAndTheirCombinations) {
     auto bytes = RegionData({{0, 0, 10, 10}, {20, 0, 30, 10}});
-    HRGN region = ExtCreateRegion(nullptr, DWORD(bytes.size()), reinterpret_cast<RGNDATA*>(bytes.data()));
+    HRGN region =
+        ExtCreateRegion(nullptr, DWORD(bytes.size()), reinterpret_cast<RGNDATA*>(bytes.data()));
     ASSERT_NE(region, nullptr);
     RECT box;
     EXPECT_EQ(GetRgnBox(region, &box), COMPLEXREGION);
@@ -138,7 +139,8 @@ TEST_F(GdiTest, RegionsFromRectangleDataAndTheirCombinations) {
         {"not rectangles", RegionData({{0, 0, 1, 1}}, 2), 48},
     };
     for (auto& b : bad) {
-        EXPECT_EQ(ExtCreateRegion(nullptr, b.size, reinterpret_cast<RGNDATA*>(b.bytes.data())), nullptr)
+        EXPECT_EQ(ExtCreateRegion(nullptr, b.size, reinterpret_cast<RGNDATA*>(b.bytes.data())),
+                  nullptr)
             << b.what;
     }
 }

@@ -31,7 +31,7 @@ TEST_F(InputTest, ThePenReachesTheTopmostShownChildInClientCoordinates) {
     } cases[] = {
         {100 + 100, 50 + 100, upper, 40, 40}, // where the two children overlap
         {100 + 20, 50 + 20, lower, 10, 10},
-        {100 + 66, 50 + 66, inner, 1, 1},    // a grandchild
+        {100 + 66, 50 + 66, inner, 1, 1},     // a grandchild
         {100 + 300, 50 + 250, top, 300, 250}, // no child there; the hidden one is skipped
     };
     for (const auto& c : cases) {
@@ -72,12 +72,14 @@ TEST_F(InputTest, ACommandPostedForAPenEventComesBeforeTheNextPenEvent) {
 
 TEST_F(InputTest, TheCaptureGetsThePenAnywhereUntilReleased) {
     HWND top = MakeWindow(WS_VISIBLE, 0, 0, 800, 480);
-    HWND button = MakeWindow(WS_CHILD | WS_VISIBLE, 100, 100, 50, 50, top, [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-        if (m == WM_LBUTTONDOWN) {
-            SetCapture(GetParent(h)); // as the controls do: the parent takes the pen
-        }
-        return DefWindowProcW(h, m, w, l);
-    });
+    HWND button =
+        MakeWindow(WS_CHILD | WS_VISIBLE, 100, 100, 50, 50, top,
+                   [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                       if (m == WM_LBUTTONDOWN) {
+                           SetCapture(GetParent(h)); // as the controls do: the parent takes the pen
+                       }
+                       return DefWindowProcW(h, m, w, l);
+                   });
     HWND other = MakeWindow(WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, WS_EX_TOPMOST);
 
     platform::ui::PenDown(110, 110);

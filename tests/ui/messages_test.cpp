@@ -57,12 +57,13 @@ TEST_F(MessagesTest, AWindowThatNeverValidatesKeepsGettingPaintAndHiddenWindowsG
 
 TEST_F(MessagesTest, SendsOnOneThreadAreDirectAndReentrant) {
     HWND a = nullptr;
-    HWND b = MakeWindow(0, 0, 0, 10, 10, nullptr, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-        if (m == WM_USER + 1) {
-            return SendMessageW(a, WM_USER + 2, w + 1, 0) * 10;
-        }
-        return DefWindowProcW(h, m, w, l);
-    });
+    HWND b =
+        MakeWindow(0, 0, 0, 10, 10, nullptr, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == WM_USER + 1) {
+                return SendMessageW(a, WM_USER + 2, w + 1, 0) * 10;
+            }
+            return DefWindowProcW(h, m, w, l);
+        });
     a = MakeWindow(0, 0, 0, 10, 10, nullptr, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
         if (m == WM_USER) {
             return SendMessageW(b, WM_USER + 1, w + 1, 0) + 1;
@@ -74,8 +75,9 @@ TEST_F(MessagesTest, SendsOnOneThreadAreDirectAndReentrant) {
     });
     log.clear();
     EXPECT_EQ(SendMessageW(a, WM_USER, 1, 0), 31); // (1 + 1 + 1) * 10 + 1
-    EXPECT_EQ(Sequence({WM_USER, WM_USER + 1, WM_USER + 2}),
-              (std::vector<std::pair<HWND, UINT>>{{a, WM_USER}, {b, WM_USER + 1}, {a, WM_USER + 2}}));
+    EXPECT_EQ(
+        Sequence({WM_USER, WM_USER + 1, WM_USER + 2}),
+        (std::vector<std::pair<HWND, UINT>>{{a, WM_USER}, {b, WM_USER + 1}, {a, WM_USER + 2}}));
     MSG msg;
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_USER, WM_USER + 10, PM_REMOVE)); // nothing queued
 }
@@ -84,15 +86,16 @@ TEST_F(MessagesTest, ASendFromAnotherThreadWaitsAndAnswersSendsMadeToIt) {
     const char payload[] = "\\USBDisk\\Music\\a.mp3";
     std::atomic<HWND> workerWindow{nullptr};
     std::string received;
-    HWND main = MakeWindow(0, 0, 0, 10, 10, nullptr, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-        if (m == WM_COPYDATA) {
-            const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(l);
-            received.assign(static_cast<const char*>(data->lpData), data->cbData);
-            // Re-entrant across threads: the worker answers while it waits for us.
-            return LRESULT(data->dwData) + SendMessageW(workerWindow, WM_USER + 5, 0, 0);
-        }
-        return DefWindowProcW(h, m, w, l);
-    });
+    HWND main =
+        MakeWindow(0, 0, 0, 10, 10, nullptr, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == WM_COPYDATA) {
+                const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(l);
+                received.assign(static_cast<const char*>(data->lpData), data->cbData);
+                // Re-entrant across threads: the worker answers while it waits for us.
+                return LRESULT(data->dwData) + SendMessageW(workerWindow, WM_USER + 5, 0, 0);
+            }
+            return DefWindowProcW(h, m, w, l);
+        });
     ASSERT_NE(main, nullptr);
     LRESULT answer = 0;
     std::thread worker([&] {
@@ -129,8 +132,8 @@ TEST_F(MessagesTest, PostsAndSendsToWindowsThatAreGone) {
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
     EXPECT_EQ(SendMessageW(hwnd, WM_USER, 0, 0), 0);
     COPYDATASTRUCT data{1, 0, nullptr};
-    EXPECT_FALSE(PostMessageW(MakeWindow(0, 0, 0, 1, 1), WM_COPYDATA, 0,
-                              reinterpret_cast<LPARAM>(&data)));
+    EXPECT_FALSE(
+        PostMessageW(MakeWindow(0, 0, 0, 1, 1), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)));
 }
 
 TEST_F(MessagesTest, AFullQueueFailsThePost) {
@@ -156,7 +159,8 @@ TEST_F(MessagesTest, RegisteredMessagesHaveOneNumberPerName) {
     EXPECT_NE(mcu, usb);
     EXPECT_EQ(RegisterWindowMessageW(u"wm_mcu_get_mode"), mcu);
     // Folded as the display server folds names, so both modes give one number to these.
-    EXPECT_EQ(RegisterWindowMessageW(u"\u00C9TAT_\u0416"), RegisterWindowMessageW(u"\u00E9tat_\u0436"));
+    EXPECT_EQ(RegisterWindowMessageW(u"\u00C9TAT_\u0416"),
+              RegisterWindowMessageW(u"\u00E9tat_\u0436"));
     EXPECT_EQ(RegisterWindowMessageW(u""), 0u);
     EXPECT_EQ(RegisterWindowMessageW(nullptr), 0u);
 }

@@ -15,8 +15,10 @@ const platform::Pixel kGreen = Rgb(0, 255, 0);
 
 TEST_F(PaintingTest, ParentsClipTheirChildrenAndChildrenClipLowerSiblings) {
     HWND top = MakeWindow(WS_VISIBLE, 0, 0, 800, 480, nullptr, Painter(RGB(255, 0, 0)));
-    HWND lower = MakeWindow(WS_CHILD | WS_VISIBLE, 100, 100, 100, 100, top, Painter(RGB(0, 255, 0)));
-    HWND upper = MakeWindow(WS_CHILD | WS_VISIBLE, 150, 150, 100, 100, top, Painter(RGB(0, 0, 255)));
+    HWND lower =
+        MakeWindow(WS_CHILD | WS_VISIBLE, 100, 100, 100, 100, top, Painter(RGB(0, 255, 0)));
+    HWND upper =
+        MakeWindow(WS_CHILD | WS_VISIBLE, 150, 150, 100, 100, top, Painter(RGB(0, 0, 255)));
     platform::ui::PumpFor(0);
     EXPECT_EQ(At(50, 50), kRed);
     EXPECT_EQ(At(120, 120), kGreen);
@@ -58,21 +60,22 @@ TEST_F(PaintingTest, WindowRegionsClipOnScreen) {
 TEST_F(PaintingTest, BeginPaintReportsAndClipsToTheUpdateArea) {
     RECT painted{};
     COLORREF color = RGB(255, 0, 0);
-    HWND top = MakeWindow(WS_VISIBLE, 0, 0, 800, 480, nullptr, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-        if (m != WM_PAINT) {
-            return DefWindowProcW(h, m, w, l);
-        }
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(h, &ps);
-        painted = ps.rcPaint;
-        EXPECT_TRUE(ps.fErase); // no background brush: nothing erased it
-        HBRUSH brush = CreateSolidBrush(color);
-        RECT all{0, 0, 800, 480};
-        FillRect(hdc, &all, brush);
-        DeleteObject(brush);
-        EndPaint(h, &ps);
-        return 0;
-    });
+    HWND top = MakeWindow(WS_VISIBLE, 0, 0, 800, 480, nullptr,
+                          [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                              if (m != WM_PAINT) {
+                                  return DefWindowProcW(h, m, w, l);
+                              }
+                              PAINTSTRUCT ps;
+                              HDC hdc = BeginPaint(h, &ps);
+                              painted = ps.rcPaint;
+                              EXPECT_TRUE(ps.fErase); // no background brush: nothing erased it
+                              HBRUSH brush = CreateSolidBrush(color);
+                              RECT all{0, 0, 800, 480};
+                              FillRect(hdc, &all, brush);
+                              DeleteObject(brush);
+                              EndPaint(h, &ps);
+                              return 0;
+                          });
     platform::ui::PumpFor(0);
     EXPECT_TRUE(Of(WM_ERASEBKGND).empty());
     color = RGB(0, 0, 255);

@@ -137,15 +137,16 @@ TEST_F(TextTest, TheViewportOriginMovesTextAndOpaqueModeFillsBehindIt) {
 TEST_F(TextTest, WordEllipsisDrawsTheShortenedLineOfTheLayout) {
     const std::u16string text = u"Greatest hits of the year";
     RECT box{0, 0, 150, 60};
-    DrawTextW(dc, text.c_str(), -1, &box, DT_SINGLELINE | DT_VCENTER | DT_WORD_ELLIPSIS | DT_NOPREFIX);
+    DrawTextW(dc, text.c_str(), -1, &box,
+              DT_SINGLELINE | DT_VCENTER | DT_WORD_ELLIPSIS | DT_NOPREFIX);
     auto cut = InkColumns();
     EXPECT_LT(cut.second, 150);
 
     // The same pixels as drawing the layout's own line without the flag.
     auto font24 = platform::text::Font::Open({platform::text::kSystemFace, 24, 400, false});
-    const auto layout = platform::text::LayoutLine(*font24, text, {0, 0, 150, 60},
-                                                   {platform::text::HAlign::Left,
-                                                    platform::text::VAlign::Center, true});
+    const auto layout = platform::text::LayoutLine(
+        *font24, text, {0, 0, 150, 60},
+        {platform::text::HAlign::Left, platform::text::VAlign::Center, true});
     EXPECT_LT(layout.text.size(), text.size());
     EXPECT_EQ(layout.text.substr(layout.text.size() - 3), u"...");
     std::vector<COLORREF> withFlag;

@@ -51,6 +51,8 @@ protected:
 // A handler that paints the whole update area in one colour (a COLORREF).
 Handler Painter(COLORREF color);
 
-inline platform::Pixel Rgb(uint8_t r, uint8_t g, uint8_t b) { return platform::MakePixel(r, g, b); }
+inline platform::Pixel Rgb(uint8_t r, uint8_t g, uint8_t b) {
+    return platform::MakePixel(r, g, b);
+}
 
 } // namespace ui_testing

@@ -27,16 +27,17 @@ TEST_F(WindowsTest, CreationCarriesTheParameterAndCanBeRefused) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(hwnd) & 3u, 0u);
 
     log.clear();
-    HWND refused = MakeWindow(0, 0, 0, 10, 10, nullptr, [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-        return m == WM_CREATE ? -1 : DefWindowProcW(h, m, w, l);
-    });
+    HWND refused =
+        MakeWindow(0, 0, 0, 10, 10, nullptr, [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            return m == WM_CREATE ? -1 : DefWindowProcW(h, m, w, l);
+        });
     EXPECT_EQ(refused, nullptr);
     ASSERT_EQ(Of(WM_DESTROY).size(), 1u);
     EXPECT_FALSE(IsWindow(Of(WM_DESTROY)[0].hwnd));
 
-    EXPECT_EQ(CreateWindowExW(0, u"NOSUCHCLASS", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr,
-                              nullptr),
-              nullptr);
+    EXPECT_EQ(
+        CreateWindowExW(0, u"NOSUCHCLASS", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
     EXPECT_EQ(MakeWindow(WS_CHILD, 0, 0, 1, 1, nullptr), nullptr); // a child needs a parent
 }
 

@@ -26,11 +26,13 @@ struct PictureCase {
 
 TEST(Artwork, FirstPictureIsWrittenByItsKind) {
     const PictureCase cases[] = {
-        {"JPEG, then PNG in one item", Atom("covr", Data(13, kJpeg) + Data(14, kPng)), "\\Temp\\test.jpg", kJpeg},
+        {"JPEG, then PNG in one item", Atom("covr", Data(13, kJpeg) + Data(14, kPng)),
+         "\\Temp\\test.jpg", kJpeg},
         {"PNG of 1000 bytes", Atom("covr", Data(14, kPng)), "\\Temp\\test.png", kPng},
         {"Exif JPEG", Atom("covr", Data(13, kExif)), "\\Temp\\test.jpg", kExif},
-        {"JPEG starting with its tables", Atom("covr", Data(13, std::string("\xFF\xD8\xFF\xDB", 4) + "q")),
-         "\\Temp\\test.jpg", std::string("\xFF\xD8\xFF\xDB", 4) + "q"},
+        {"JPEG starting with its tables",
+         Atom("covr", Data(13, std::string("\xFF\xD8\xFF\xDB", 4) + "q")), "\\Temp\\test.jpg",
+         std::string("\xFF\xD8\xFF\xDB", 4) + "q"},
         // Any marker after FF D8 FF: comment, ICC profile and Adobe segments come first from
         // cameras and editors.
         {"Adobe JPEG", Atom("covr", Data(13, kAdobe)), "\\Temp\\test.jpg", kAdobe},
@@ -38,9 +40,11 @@ TEST(Artwork, FirstPictureIsWrittenByItsKind) {
          kComment},
         {"JPEG with an ICC profile first", Atom("covr", Data(13, kIcc)), "\\Temp\\test.jpg", kIcc},
         {"neither kind", Atom("covr", Data(13, kNeither)), "\\Temp\\test", kNeither},
-        {"payload shorter than a signature", Atom("covr", Data(14, "\x89PN")), "\\Temp\\test", "\x89PN"},
+        {"payload shorter than a signature", Atom("covr", Data(14, "\x89PN")), "\\Temp\\test",
+         "\x89PN"},
         {"type code is not looked at", Atom("covr", Data(1, kPng)), "\\Temp\\test.png", kPng},
-        {"two items count together", Atom("\xA9nam", Text("t")) + Atom("covr", Data(14, kPng)) + Atom("covr", Data(13, kJpeg)),
+        {"two items count together",
+         Atom("\xA9nam", Text("t")) + Atom("covr", Data(14, kPng)) + Atom("covr", Data(13, kJpeg)),
          "\\Temp\\test.png", kPng},
         {"value too short for its header", Atom("covr", Atom("data", U32(13) + "ab")), nullptr, ""},
         {"no cover", Atom("\xA9nam", Text("t")), nullptr, ""},

@@ -29,9 +29,9 @@ TEST(AtomScan, TypicalFileGivesLevelsKindsAndTypeCodes) {
 
     // stsd is recorded but its sample entry is not; meta is entered after its version and flags.
     const Expected expected[] = {
-        {"ftyp", 1}, {"moov", 1}, {"mvhd", 2}, {"trak", 2}, {"tkhd", 3}, {"mdia", 3},
-        {"mdhd", 4}, {"hdlr", 4}, {"minf", 4}, {"smhd", 5}, {"dinf", 5}, {"dref", 6},
-        {"stbl", 5}, {"stsd", 6}, {"stts", 6}, {"stsc", 6}, {"stsz", 6}, {"stco", 6},
+        {"ftyp", 1}, {"moov", 1}, {"mvhd", 2}, {"trak", 2}, {"tkhd", 3},    {"mdia", 3},
+        {"mdhd", 4}, {"hdlr", 4}, {"minf", 4}, {"smhd", 5}, {"dinf", 5},    {"dref", 6},
+        {"stbl", 5}, {"stsd", 6}, {"stts", 6}, {"stsc", 6}, {"stsz", 6},    {"stco", 6},
         {"udta", 2}, {"meta", 3}, {"hdlr", 4}, {"ilst", 4}, {"\xA9nam", 5}, {"data", 6},
         {"trkn", 5}, {"data", 6}, {"mdat", 1},
     };
@@ -63,7 +63,8 @@ TEST(AtomScan, TypicalFileGivesLevelsKindsAndTypeCodes) {
 
 TEST(AtomScan, DataOutsideTheItemPathIsNotAValue) {
     VeltrixHarness harness;
-    const std::string file = Ftyp() + Atom("moov", Atom("udta", Atom("data", U32(1) + U32(0) + "x")));
+    const std::string file =
+        Ftyp() + Atom("moov", Atom("udta", Atom("data", U32(1) + U32(0) + "x")));
     ASSERT_EQ(harness.Scan(file), -1);
     ASSERT_EQ(atomCount, 4);
     EXPECT_EQ(NameOf(3), "data");
@@ -74,10 +75,13 @@ TEST(AtomScan, DataOutsideTheItemPathIsNotAValue) {
 TEST(AtomScan, CorruptedDataIsCutToItsItem) {
     VeltrixHarness harness;
     // The data atom claims 200 bytes inside an item of 40.
-    const std::string item = Atom("\xA9" "alb", AtomWithSize(200, "data", U32(1) + U32(0) + "Album!!!!!!!!!!!"));
-    ASSERT_EQ(harness.Scan(Ftyp() + Atom("moov", UserDataWithItems(item)) + std::string(300, '\0')), -1);
-    EXPECT_EQ(harness.Out(),
-              "Zeltorn warning: the 'data' child of the '\xC2\xA9" "alb' atom seems to be corrupted.\n");
+    const std::string item = Atom("\xA9"
+                                  "alb",
+                                  AtomWithSize(200, "data", U32(1) + U32(0) + "Album!!!!!!!!!!!"));
+    ASSERT_EQ(harness.Scan(Ftyp() + Atom("moov", UserDataWithItems(item)) + std::string(300, '\0')),
+              -1);
+    EXPECT_EQ(harness.Out(), "Zeltorn warning: the 'data' child of the '\xC2\xA9"
+                             "alb' atom seems to be corrupted.\n");
     int data = -1;
     for (int i = 0; i < atomCount; ++i) {
         if (NameOf(i) == "data") {
@@ -108,11 +112,13 @@ TEST(AtomScan, RefusedFilesEndTheProgram) {
          "Zeltorn error: Quicktime movie files are not supported.\n", ""},
         {"unknown brand", Ftyp("abcd") + Atom("moov"), 2,
          "Zeltorn error: unsupported MPEG-4 file brand found 'abcd'\n", ""},
-        {"64-bit mdat at the limit", Ftyp() + U32(1) + "mdat" + U64(4264967296ULL) + std::string(8, 'x'), 2,
+        {"64-bit mdat at the limit",
+         Ftyp() + U32(1) + "mdat" + U64(4264967296ULL) + std::string(8, 'x'), 2,
          "You must be off your block thinking I'm going to tag a file that is at LEAST 4264967296 "
          "bytes long.\nZeltorn doesn't have full 64-bit support",
          ""},
-        {"64-bit mdat beyond 32 bits", Ftyp() + U32(1) + "mdat" + U64(0x100000010ULL) + std::string(8, 'x'), 2,
+        {"64-bit mdat beyond 32 bits",
+         Ftyp() + U32(1) + "mdat" + U64(0x100000010ULL) + std::string(8, 'x'), 2,
          "You must be off your block thinking I'm going to tag a file that is at LEAST 4294967312 "
          "bytes long.\nZeltorn doesn't have full 64-bit support",
          ""},
@@ -140,7 +146,8 @@ TEST(AtomScan, BrandsGiveFileKinds) {
 
 TEST(AtomScan, LongMediaDataBelowTheLimitIsSteppedOver) {
     VeltrixHarness harness;
-    const std::string file = Ftyp() + U32(1) + "mdat" + U64(40) + std::string(24, 'm') + Atom("moov", Atom("udta", "abcd"));
+    const std::string file = Ftyp() + U32(1) + "mdat" + U64(40) + std::string(24, 'm') +
+                             Atom("moov", Atom("udta", "abcd"));
     ASSERT_EQ(harness.Scan(file), -1);
     ASSERT_EQ(atomCount, 4);
     EXPECT_EQ(atomList[1].length, 1u);
@@ -173,8 +180,9 @@ TEST(AtomScan, UuidForms) {
 
 TEST(AtomScan, FreeFormItemNameIsKept) {
     VeltrixHarness harness;
-    const std::string items = FreeForm("com.apple.iTunes", "MOOD", "calm") +
-                              Atom("----", FullAtom("mean", 0, "m") + Atom("name", "x") + Text("v"));
+    const std::string items =
+        FreeForm("com.apple.iTunes", "MOOD", "calm") +
+        Atom("----", FullAtom("mean", 0, "m") + Atom("name", "x") + Text("v"));
     ASSERT_EQ(harness.Scan(Ftyp() + Atom("moov", UserDataWithItems(items))), -1);
     int named = 0;
     for (int i = 0; i < atomCount; ++i) {
@@ -202,14 +210,22 @@ TEST(AtomScan, DamagedSizesEndTheScanWithWhatItHas) {
     const BoundCase cases[] = {
         {"trailing zero bytes", Ftyp() + Atom("free", "ab") + std::string(32, '\0'), 2},
         {"header cut by the end of the file", Ftyp() + Atom("free", "ab") + U32(40) + "moov", 2},
-        {"atom shorter than its header", Ftyp() + Atom("free", "ab") + U32(5) + "skip" + std::string(20, 's'), 2},
+        {"atom shorter than its header",
+         Ftyp() + Atom("free", "ab") + U32(5) + "skip" + std::string(20, 's'), 2},
         {"64-bit size on a level-1 atom other than mdat is stepped over",
          Ftyp() + U32(1) + "moov" + U64(24) + Atom("udta") + Atom("free", "abcd"), 3},
         {"64-bit mdat below level 1 is stepped over",
-         Ftyp() + Atom("moov", U32(1) + std::string("mdat") + U64(24) + std::string(8, 'f') + Atom("free", "abcd")), 4},
-        {"64-bit size beyond 32 bits below level 1", Ftyp() + Atom("moov", U32(1) + std::string("free") + U64(1ull << 32) + std::string(8, 'f')), 2},
-        {"64-bit size smaller than its header", Ftyp() + U32(1) + "free" + U64(8) + std::string(8, 'f'), 1},
-        {"64-bit mdat smaller than its header", Ftyp() + U32(1) + "mdat" + U64(8) + std::string(8, 'f'), 1},
+         Ftyp() + Atom("moov", U32(1) + std::string("mdat") + U64(24) + std::string(8, 'f') +
+                                   Atom("free", "abcd")),
+         4},
+        {"64-bit size beyond 32 bits below level 1",
+         Ftyp() +
+             Atom("moov", U32(1) + std::string("free") + U64(1ull << 32) + std::string(8, 'f')),
+         2},
+        {"64-bit size smaller than its header",
+         Ftyp() + U32(1) + "free" + U64(8) + std::string(8, 'f'), 1},
+        {"64-bit mdat smaller than its header",
+         Ftyp() + U32(1) + "mdat" + U64(8) + std::string(8, 'f'), 1},
         {"size 0 ends after its atom", Ftyp() + U32(0) + "mdat" + std::string(20, 'x'), 2},
         {"ftyp shorter than a header", U32(4) + "ftypM4A " + std::string(20, 'x'), 1},
         {"size beyond the file is cut to it", Ftyp() + AtomWithSize(5000, "free", "abcdefgh"), 2},
@@ -282,7 +298,8 @@ TEST(KnownAtoms, LookupRules) {
         {"zzzz", "moov", nullptr, "<()>", CONTAINER_UNRECOGNISED, BOX_ANY},
     };
     for (const Lookup& l : lookups) {
-        const int row = KnownAtomIndex(reinterpret_cast<const BYTE*>(l.name), l.parent, TRUE, l.path);
+        const int row =
+            KnownAtomIndex(reinterpret_cast<const BYTE*>(l.name), l.parent, TRUE, l.path);
         EXPECT_EQ(std::string(knownAtoms[row].name, 4), l.row) << l.name << " in " << l.parent;
         EXPECT_EQ(knownAtoms[row].containerKind, l.container) << l.name << " in " << l.parent;
         EXPECT_EQ(knownAtoms[row].boxKind, l.box) << l.name << " in " << l.parent;

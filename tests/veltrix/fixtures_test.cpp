@@ -38,8 +38,9 @@ TEST(Fixtures, TagsAndCoversAgreeWithMutagen) {
         VeltrixHarness harness;
         ASSERT_EQ(harness.Run(FixtureBytes(name + ".m4a")), 0) << name;
         auto expected = Expected(name);
-        EXPECT_EQ(harness.TagsFile(), "[M4A]\ntitle=" + expected["title"] + "\nartist=" + expected["artist"] +
-                                          "\nalbum=" + expected["album"] + "\nyear=" + expected["year"] + "\n")
+        EXPECT_EQ(harness.TagsFile(),
+                  "[M4A]\ntitle=" + expected["title"] + "\nartist=" + expected["artist"] +
+                      "\nalbum=" + expected["album"] + "\nyear=" + expected["year"] + "\n")
             << name;
 
         const std::string report = harness.Out();
@@ -48,9 +49,12 @@ TEST(Fixtures, TagsAndCoversAgreeWithMutagen) {
             EXPECT_EQ(report.find("artwork"), std::string::npos) << name;
         } else {
             const std::string pieces = covers == 1 ? " piece of artwork\n" : " pieces of artwork\n";
-            EXPECT_NE(report.find("Atom \"covr\" contains: " + std::to_string(covers) + pieces), std::string::npos) << name;
+            EXPECT_NE(report.find("Atom \"covr\" contains: " + std::to_string(covers) + pieces),
+                      std::string::npos)
+                << name;
             const std::string cover = expected["first_cover"];
-            EXPECT_EQ(harness.Root().ReadFile("\\Temp\\test" + cover.substr(cover.find('.'))), Bytes(FixtureBytes(cover)))
+            EXPECT_EQ(harness.Root().ReadFile("\\Temp\\test" + cover.substr(cover.find('.'))),
+                      Bytes(FixtureBytes(cover)))
                 << name;
         }
         const std::pair<const char*, const char*> lines[] = {
@@ -60,14 +64,15 @@ TEST(Fixtures, TagsAndCoversAgreeWithMutagen) {
         };
         for (const auto& [key, prefix] : lines) {
             if (expected.count(key)) {
-                EXPECT_NE(report.find(prefix + expected[key] + "\n"), std::string::npos) << name << " " << key;
+                EXPECT_NE(report.find(prefix + expected[key] + "\n"), std::string::npos)
+                    << name << " " << key;
             }
         }
         if (expected.count("freeform")) {
             const std::string freeform = expected["freeform"];
             const size_t equals = freeform.find('=');
-            EXPECT_NE(report.find("Atom \"----\" [" + freeform.substr(0, equals) + "] contains: " +
-                                  freeform.substr(equals + 1) + "\n"),
+            EXPECT_NE(report.find("Atom \"----\" [" + freeform.substr(0, equals) +
+                                  "] contains: " + freeform.substr(equals + 1) + "\n"),
                       std::string::npos)
                 << name;
         }
@@ -86,8 +91,10 @@ TEST(Fixtures, FfmpegLayoutMovesTheValues) {
         }
     }
     EXPECT_EQ(titleValue, 29);
-    EXPECT_TRUE(AtomNamed(32, "\xA9" "alb"));
-    EXPECT_EQ(harness.TagsFile(), "[M4A]\ntitle=Morning Tide\nartist=Lena Hart\nalbum=Harbour Songs\nyear=2009\n");
+    EXPECT_TRUE(AtomNamed(32, "\xA9"
+                              "alb"));
+    EXPECT_EQ(harness.TagsFile(),
+              "[M4A]\ntitle=Morning Tide\nartist=Lena Hart\nalbum=Harbour Songs\nyear=2009\n");
 }
 
 TEST(Fixtures, GppAssetsAsFfmpegWroteThem) {
@@ -95,9 +102,10 @@ TEST(Fixtures, GppAssetsAsFfmpegWroteThem) {
     ASSERT_EQ(harness.Run(FixtureBytes("assets.3gp")), 0);
     auto expected = Expected("assets");
     EXPECT_EQ(harness.Out(), "User data \"titl\" [lang=eng (utf8)] : " + expected["titl"] + "\n" +
-                                 "User data \"auth\" [lang=eng (utf8)] : " + expected["auth"] + "\n" +
-                                 "User data \"albm\" [lang=eng (utf8)] : " + expected["albm"] + "\n" +
-                                 "User data \"yrrc\" : " + expected["yrrc"] + "\n");
+                                 "User data \"auth\" [lang=eng (utf8)] : " + expected["auth"] +
+                                 "\n" +
+                                 "User data \"albm\" [lang=eng (utf8)] : " + expected["albm"] +
+                                 "\n" + "User data \"yrrc\" : " + expected["yrrc"] + "\n");
     EXPECT_EQ(harness.TagsFile(), "[M4A]\ntitle=\nartist=\nalbum=\nyear=\n");
 }
 

@@ -6,9 +6,13 @@ std::string U16(uint16_t value) {
     return {char(value >> 8), char(value & 0xFF)};
 }
 
-std::string U32(uint32_t value) { return U16(uint16_t(value >> 16)) + U16(uint16_t(value)); }
+std::string U32(uint32_t value) {
+    return U16(uint16_t(value >> 16)) + U16(uint16_t(value));
+}
 
-std::string U64(uint64_t value) { return U32(uint32_t(value >> 32)) + U32(uint32_t(value)); }
+std::string U64(uint64_t value) {
+    return U32(uint32_t(value >> 32)) + U32(uint32_t(value));
+}
 
 std::string Atom(std::string_view name, std::string_view body) {
     return AtomWithSize(uint32_t(8 + body.size()), name, body);
@@ -30,7 +34,9 @@ std::string Data(uint32_t typeCode, std::string_view payload) {
     return Atom("data", U32(typeCode) + U32(0) + std::string(payload));
 }
 
-std::string Text(std::string_view utf8) { return Data(1, utf8); }
+std::string Text(std::string_view utf8) {
+    return Data(1, utf8);
+}
 
 std::string FreeForm(std::string_view mean, std::string_view name, std::string_view value) {
     return Atom("----", FullAtom("mean", 0, mean) + FullAtom("name", 0, name) + Text(value));
@@ -47,10 +53,9 @@ std::string TypicalFile(std::string_view items, std::string_view brand) {
         Atom("stbl", FullAtom("stsd", 0, U32(1) + sampleEntry) + FullAtom("stts", 0, U32(0)) +
                          FullAtom("stsc", 0, U32(0)) + FullAtom("stsz", 0, U32(0) + U32(0)) +
                          FullAtom("stco", 0, U32(0)));
-    const std::string mediaInfo =
-        Atom("minf", FullAtom("smhd", 0, U32(0)) +
-                         Atom("dinf", FullAtom("dref", 0, U32(1) + FullAtom("url ", 1))) +
-                         sampleTable);
+    const std::string mediaInfo = Atom(
+        "minf", FullAtom("smhd", 0, U32(0)) +
+                    Atom("dinf", FullAtom("dref", 0, U32(1) + FullAtom("url ", 1))) + sampleTable);
     const std::string media =
         Atom("mdia", FullAtom("mdhd", 0, std::string(20, '\0')) +
                          FullAtom("hdlr", 0, U32(0) + "soun" + std::string(13, '\0')) + mediaInfo);
@@ -60,6 +65,8 @@ std::string TypicalFile(std::string_view items, std::string_view brand) {
     return Ftyp(brand) + movie + Atom("mdat", std::string(64, '\x55'));
 }
 
-std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> Bytes(std::string_view text) {
+    return {text.begin(), text.end()};
+}
 
 } // namespace veltrix_test

@@ -15,8 +15,16 @@ using testing_support::Utf16Le;
 const std::string kCover = std::string("\xFF\xD8\xFF\xE0", 4) + "a small cover";
 
 std::string TaggedFile() {
-    return TypicalFile(Atom("\xA9nam", Text("Hello")) + Atom("\xA9" "ART", Text("Ann")) +
-                       Atom("\xA9" "alb", Text("Sea")) + Atom("\xA9" "day", Text("2009")) +
+    return TypicalFile(Atom("\xA9nam", Text("Hello")) +
+                       Atom("\xA9"
+                            "ART",
+                            Text("Ann")) +
+                       Atom("\xA9"
+                            "alb",
+                            Text("Sea")) +
+                       Atom("\xA9"
+                            "day",
+                            Text("2009")) +
                        Atom("covr", Data(13, kCover)));
 }
 
@@ -36,8 +44,11 @@ TEST(TagExtractor, RunWritesTheProfileAndThePicture) {
     EXPECT_EQ(harness.Root().ReadFile("\\Temp\\test.jpg"), Bytes(kCover));
     EXPECT_FALSE(harness.Root().Exists("\\Temp\\test.png"));
     EXPECT_FALSE(harness.Root().Exists("\\Temp\\test"));
-    EXPECT_EQ(harness.Out(), "Atom \"\xC2\xA9nam\" contains: Hello\nAtom \"\xC2\xA9" "ART\" contains: Ann\n"
-                             "Atom \"\xC2\xA9" "alb\" contains: Sea\nAtom \"\xC2\xA9" "day\" contains: 2009\n"
+    EXPECT_EQ(harness.Out(), "Atom \"\xC2\xA9nam\" contains: Hello\nAtom \"\xC2\xA9"
+                             "ART\" contains: Ann\n"
+                             "Atom \"\xC2\xA9"
+                             "alb\" contains: Sea\nAtom \"\xC2\xA9"
+                             "day\" contains: 2009\n"
                              "Atom \"covr\" contains: 1 piece of artwork\n");
 }
 
@@ -47,7 +58,8 @@ TEST(TagExtractor, MissingInputStillWritesEmptyTags) {
         LeaveOldOutputs(harness);
         harness.Root().WriteFile(kInputPath, TaggedFile());
         ASSERT_EQ(RunTagExtractor(path), 0);
-        EXPECT_EQ(harness.Root().ReadFile("\\Windows\\m4a.ini"), Utf16Le(u"[M4A]\ntitle=\nartist=\nalbum=\nyear=\n"));
+        EXPECT_EQ(harness.Root().ReadFile("\\Windows\\m4a.ini"),
+                  Utf16Le(u"[M4A]\ntitle=\nartist=\nalbum=\nyear=\n"));
         EXPECT_FALSE(harness.Root().Exists("\\Temp\\test.jpg"));
         EXPECT_FALSE(harness.Root().Exists("\\Temp\\test.png"));
         EXPECT_EQ(harness.Out(), "");
@@ -83,8 +95,11 @@ TEST(TagExtractor, FolderNamedLikeAnOutputIsLeftAlone) {
 
 TEST(TagExtractor, GppFileWritesItsCoverButNoTags) {
     VeltrixHarness harness;
-    ASSERT_EQ(harness.Run(TypicalFile(Atom("\xA9nam", Text("Hidden")) + Atom("covr", Data(13, kCover)), "3gp6")), 0);
-    EXPECT_EQ(harness.Root().ReadFile("\\Windows\\m4a.ini"), Utf16Le(u"[M4A]\ntitle=\nartist=\nalbum=\nyear=\n"));
+    ASSERT_EQ(harness.Run(TypicalFile(
+                  Atom("\xA9nam", Text("Hidden")) + Atom("covr", Data(13, kCover)), "3gp6")),
+              0);
+    EXPECT_EQ(harness.Root().ReadFile("\\Windows\\m4a.ini"),
+              Utf16Le(u"[M4A]\ntitle=\nartist=\nalbum=\nyear=\n"));
     EXPECT_EQ(harness.Root().ReadFile("\\Temp\\test.jpg"), Bytes(kCover));
 }
 

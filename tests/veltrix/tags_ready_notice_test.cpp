@@ -17,7 +17,8 @@ protected:
         windowClass.lpfnWndProc = &DefWindowProcW;
         windowClass.lpszClassName = className;
         RegisterClassW(&windowClass);
-        return CreateWindowExW(0, className, u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        return CreateWindowExW(0, className, u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                               nullptr);
     }
 };
 

@@ -10,7 +10,9 @@ namespace veltrix_test {
 
 namespace {
 
-[[noreturn]] void ThrowProgramEnded(int code) { throw ProgramEnded{code}; }
+[[noreturn]] void ThrowProgramEnded(int code) {
+    throw ProgramEnded{code};
+}
 
 } // namespace
 

@@ -34,7 +34,8 @@ std::string HostFileText(const std::string& path) {
 ProgramRun RunProgram(const TempDeviceRoot& root, const std::string& arguments) {
     const std::string out = root.Host() + "/.stdout";
     const std::string err = root.Host() + "/.stderr";
-    const std::string command = "'" VELTRIX_PROGRAM "' " + arguments + " >'" + out + "' 2>'" + err + "'";
+    const std::string command =
+        "'" VELTRIX_PROGRAM "' " + arguments + " >'" + out + "' 2>'" + err + "'";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, HostFileText(out), HostFileText(err)};
 }
@@ -49,8 +50,14 @@ TEST(VeltrixProgram, ExitCodesOutputsAndFiles) {
         bool writesTags;
     };
     const Case cases[] = {
-        {"tagged file", TypicalFile(Atom("\xA9nam", Text("Hello")) + Atom("\xA9" "day", Text("2009"))), 0,
-         "Atom \"\xC2\xA9nam\" contains: Hello\nAtom \"\xC2\xA9" "day\" contains: 2009\n", "", true},
+        {"tagged file",
+         TypicalFile(Atom("\xA9nam", Text("Hello")) + Atom("\xA9"
+                                                           "day",
+                                                           Text("2009"))),
+         0,
+         "Atom \"\xC2\xA9nam\" contains: Hello\nAtom \"\xC2\xA9"
+         "day\" contains: 2009\n",
+         "", true},
         {"text file", "not an mpeg-4 file\n", 1, "",
          "\nZeltorn error: bad mpeg4 file (ftyp atom missing or alignment error).\n\n", false},
         {"unsupported brand", Ftyp("mqt ") + Atom("moov"), 2,
@@ -67,7 +74,8 @@ TEST(VeltrixProgram, ExitCodesOutputsAndFiles) {
         EXPECT_EQ(run.err, c.err) << c.label;
         if (c.writesTags) {
             EXPECT_EQ(root.ReadFile("\\Windows\\m4a.ini"),
-                      Utf16Le(u"[M4A]\ntitle=Hello\nartist=\nalbum=\nyear=2009\n")) << c.label;
+                      Utf16Le(u"[M4A]\ntitle=Hello\nartist=\nalbum=\nyear=2009\n"))
+                << c.label;
         } else {
             EXPECT_FALSE(root.Exists("\\Windows\\m4a.ini")) << c.label;
         }
@@ -79,7 +87,8 @@ TEST(VeltrixProgram, MissingFileStillWritesTheTagsFile) {
     root.MakeDir("\\Windows");
     const ProgramRun run = RunProgram(root, "'\\Music\\absent.m4a'");
     EXPECT_EQ(run.code, 0);
-    EXPECT_EQ(root.ReadFile("\\Windows\\m4a.ini"), Utf16Le(u"[M4A]\ntitle=\nartist=\nalbum=\nyear=\n"));
+    EXPECT_EQ(root.ReadFile("\\Windows\\m4a.ini"),
+              Utf16Le(u"[M4A]\ntitle=\nartist=\nalbum=\nyear=\n"));
 }
 
 } // namespace

@@ -186,9 +186,15 @@ TEST_F(ControlTest, EachStateShowsItsImageAndAMissingOneTheNormalImage) {
         // The state whose image each state shows.
         ControlState shown[CONTROL_STATE_COUNT];
     } cases[] = {
-        {"audio button", skin, kButtonRect, {503, 505, 506, 504},
+        {"audio button",
+         skin,
+         kButtonRect,
+         {503, 505, 506, 504},
          {Normal, Pressed, Selected, Disabled}},
-        {"audio button without the last two", skin, kButtonRect, {503, 505, 0, 0},
+        {"audio button without the last two",
+         skin,
+         kButtonRect,
+         {503, 505, 0, 0},
          {Normal, Pressed, Normal, Normal}},
         {"page up", NULL, kPageRect, {155, 156, 0, 157}, {Normal, Pressed, Normal, Disabled}},
     };
@@ -288,8 +294,8 @@ TEST_F(ControlTest, OnlyTheBitmapsAControlLoadedAreItsToDelete) {
 TEST_F(ControlTest, AHeldRepeatButtonRepeatsEachPeriodInsteadOfTapping) {
     struct Case {
         const char* name;
-        UINT period;     // 0: the default
-        Millis hold;     // from pen-down to pen-up
+        UINT period;      // 0: the default
+        Millis hold;      // from pen-down to pen-up
         Millis disableAt; // 0: never; else the owner disables the button this long after pen-down
         std::vector<Millis> repeats;
         bool tap;

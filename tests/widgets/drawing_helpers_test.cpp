@@ -48,7 +48,8 @@ protected:
 };
 
 TEST_F(DrawingHelpersTest, ColourKeyedCopiesLeaveMagentaOutAndOpaqueOnesDoNot) {
-    HBITMAP sprite = MakeBitmap(10, 10, SKIN_COLOR_KEY, {{5, 5, RGB(0, 200, 0)}, {7, 7, RGB(1, 2, 3)}});
+    HBITMAP sprite =
+        MakeBitmap(10, 10, SKIN_COLOR_KEY, {{5, 5, RGB(0, 200, 0)}, {7, 7, RGB(1, 2, 3)}});
     BlitBitmap(target, 20, 20, 4, 4, sprite, 4, 4, TRUE, SKIN_COLOR_KEY);
     EXPECT_EQ(GetPixel(target, 20, 20), RGB(0, 0, 0)); // magenta left out
     EXPECT_EQ(GetPixel(target, 21, 21), RGB(0, 200, 0));

@@ -108,9 +108,8 @@ TEST_F(ListRowTest, AHeldRowReportsALongPressAndAShortOneATap) {
         }
         EXPECT_EQ(posted, c.posted);
         EXPECT_EQ(group.selected, c.selectedAfter);
-        EXPECT_EQ(TicksOf(kRowId), c.posted.size() == 1 && c.posted[0].first == COMMAND_LONG_PRESS
-                                       ? 1u
-                                       : 0u);
+        EXPECT_EQ(TicksOf(kRowId),
+                  c.posted.size() == 1 && c.posted[0].first == COMMAND_LONG_PRESS ? 1u : 0u);
     }
 }
 

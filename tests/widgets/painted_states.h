@@ -16,8 +16,7 @@ struct Paint {
     bool operator==(const Paint&) const = default;
 };
 
-template <class Base>
-class PaintedStates : public Base {
+template <class Base> class PaintedStates : public Base {
 public:
     BOOL Paint(HDC hdc) override {
         painted.push_back({this->state, platform::clock::Now()});

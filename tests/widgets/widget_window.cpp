@@ -14,8 +14,8 @@ void WidgetWindowTest::SetUp() {
     wc.lpfnWndProc = &WidgetWindowTest::Proc;
     wc.lpszClassName = u"WIDGETTEST";
     ASSERT_NE(RegisterClassW(&wc), 0);
-    window = CreateWindowExW(0, u"WIDGETTEST", u"", WS_VISIBLE, 0, 0, 800, 480, NULL, NULL, NULL,
-                             NULL);
+    window =
+        CreateWindowExW(0, u"WIDGETTEST", u"", WS_VISIBLE, 0, 0, 800, 480, NULL, NULL, NULL, NULL);
     ASSERT_NE(window, nullptr);
     start = platform::clock::Now();
     platform::ui::PumpFor(0);
@@ -73,7 +73,9 @@ LRESULT CALLBACK WidgetWindowTest::Proc(HWND hwnd, UINT message, WPARAM wParam, 
     }
 }
 
-void WidgetWindowTest::Pump(platform::clock::Millis span) { platform::ui::PumpFor(span); }
+void WidgetWindowTest::Pump(platform::clock::Millis span) {
+    platform::ui::PumpFor(span);
+}
 
 void WidgetWindowTest::PenDownAt(int x, int y) {
     platform::ui::PenDown(x, y);
@@ -124,6 +126,8 @@ SIZE BitmapSize(HBITMAP bitmap) {
     return SIZE{info.bmWidth, info.bmHeight};
 }
 
-HBITMAP LoadCorvinaBitmap(int id) { return LoadBitmapW(NULL, MAKEINTRESOURCEW(id)); }
+HBITMAP LoadCorvinaBitmap(int id) {
+    return LoadBitmapW(NULL, MAKEINTRESOURCEW(id));
+}
 
 } // namespace widget_testing

@@ -73,7 +73,9 @@ int main(int argc, char** argv) {
         if (!rescomp::CompileRegionTable(text, rgnData, error)) {
             return Fail(input, error);
         }
-        return WriteOutput(output, rgnData.data(), rgnData.size()) ? 0 : Fail(output, "cannot write it");
+        return WriteOutput(output, rgnData.data(), rgnData.size())
+                   ? 0
+                   : Fail(output, "cannot write it");
     }
     if (mode != "source" && mode != "library") {
         return Usage();
@@ -85,8 +87,9 @@ int main(int argc, char** argv) {
         return Fail(input, error);
     }
     if (mode == "library") {
-        return WriteOutput(output, container.data(), container.size()) ? 0
-                                                                       : Fail(output, "cannot write it");
+        return WriteOutput(output, container.data(), container.size())
+                   ? 0
+                   : Fail(output, "cannot write it");
     }
     const std::string source = rescomp::CppSourceFor(container, input.filename().string());
     return WriteOutput(output, source.data(), source.size()) ? 0 : Fail(output, "cannot write it");

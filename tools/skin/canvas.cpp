@@ -8,9 +8,7 @@
 namespace skin {
 
 Canvas::Canvas(int width, int height)
-    : width_(width),
-      height_(height),
-      surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+    : width_(width), height_(height), surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
       context_(cairo_create(surface_.get()))
 {
     cairo_set_antialias(context_.get(), CAIRO_ANTIALIAS_GRAY);
@@ -26,8 +24,8 @@ std::vector<std::uint32_t> Canvas::argb() const
         return pixels;
     }
     for (int y = 0; y < height_; ++y) {
-        std::memcpy(pixels.data() + static_cast<std::size_t>(y) * width_,
-                    data + static_cast<std::size_t>(y) * stride, static_cast<std::size_t>(width_) * 4);
+        std::memcpy(pixels.data() + static_cast<std::size_t>(y) * width_, data + static_cast<std::size_t>(y) * stride,
+                    static_cast<std::size_t>(width_) * 4);
     }
     return pixels;
 }

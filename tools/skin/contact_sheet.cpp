@@ -182,7 +182,8 @@ void paint_icon(cairo_t* cr, const LoadedSkin& skin, int y)
 }  // namespace
 
 std::string render_contact_sheet(const std::string& png_path, const std::string& output_dir,
-                                 const std::string& region_path) {
+                                 const std::string& region_path)
+{
     const LoadedSkin skin = load_skin(output_dir);
     if (!skin.error.empty()) {
         return skin.error;

@@ -11,7 +11,10 @@ constexpr std::uint32_t directory_size = 6;
 constexpr std::uint32_t entry_size = 16;
 constexpr std::uint32_t info_header_size = 40;
 
-std::uint32_t mask_stride(int size) { return ((static_cast<std::uint32_t>(size) + 31) / 32) * 4; }
+std::uint32_t mask_stride(int size)
+{
+    return ((static_cast<std::uint32_t>(size) + 31) / 32) * 4;
+}
 
 std::uint32_t image_bytes(const IconImage& image)
 {

@@ -15,8 +15,7 @@ namespace {
 // Far more than a skin holds; a folder with more is not one of ours.
 constexpr std::size_t most_files = 1000;
 
-std::string load_library(const std::filesystem::path& root, const std::string& library,
-                         std::vector<LoadedBitmap>& out)
+std::string load_library(const std::filesystem::path& root, const std::string& library, std::vector<LoadedBitmap>& out)
 {
     const auto folder = root / library;
     std::error_code error;

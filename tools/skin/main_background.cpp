@@ -23,7 +23,8 @@ void paint_sky(cairo_t* cr)
     cairo_paint(cr);
     // A soft cool light over the list area, where the background shows while no list is open.
     set_radial_gradient(cr, 450, 250, 380,
-                        {{0.0, Rgb::from_hex(0x3A6BA8), 0.22}, {0.6, Rgb::from_hex(0x2A4F80), 0.07},
+                        {{0.0, Rgb::from_hex(0x3A6BA8), 0.22},
+                         {0.6, Rgb::from_hex(0x2A4F80), 0.07},
                          {1.0, Rgb::from_hex(0x2A4F80), 0.0}});
     cairo_paint(cr);
 }
@@ -87,8 +88,7 @@ void paint_button_tray(cairo_t* cr)
     const double h = layout::media_button_height * layout::media_button_count + 2 * tray_margin;
     // A faint lit rim around a recessed tray.
     rounded_rectangle(cr, x - 1.0, y - 1.0, w + 2.0, h + 2.0, 14.0);
-    set_linear_gradient(cr, 0, y, 0, y + h,
-                        {{0.0, Rgb::from_hex(0x05070A), 0.9}, {1.0, Rgb::from_hex(0x3B4656), 0.9}});
+    set_linear_gradient(cr, 0, y, 0, y + h, {{0.0, Rgb::from_hex(0x05070A), 0.9}, {1.0, Rgb::from_hex(0x3B4656), 0.9}});
     cairo_fill(cr);
     rounded_rectangle(cr, x, y, w, h, 13.0);
     set_colour(cr, style::button_tray);
@@ -100,8 +100,9 @@ void paint_footer(cairo_t* cr)
     // A hairline under the list area that fades out to both sides.
     constexpr double y = 462.5;
     cairo_set_line_width(cr, 1.0);
-    set_linear_gradient(cr, 160, 0, 720, 0,
-                        {{0.0, style::accent_blue, 0.0}, {0.5, style::accent_blue, 0.55}, {1.0, style::accent_blue, 0.0}});
+    set_linear_gradient(
+        cr, 160, 0, 720, 0,
+        {{0.0, style::accent_blue, 0.0}, {0.5, style::accent_blue, 0.55}, {1.0, style::accent_blue, 0.0}});
     cairo_move_to(cr, 160, y);
     cairo_line_to(cr, 720, y);
     cairo_stroke(cr);

@@ -34,9 +34,9 @@ struct TileLook {
     Rgb bottom;
     Rgb glyph;
     Rgb caption;
-    double highlight;    // white sheen along the top edge
-    double top_shadow;   // inner shadow of a pushed tile
-    double sink;         // how far the content moves down when pushed
+    double highlight;   // white sheen along the top edge
+    double top_shadow;  // inner shadow of a pushed tile
+    double sink;        // how far the content moves down when pushed
     double glyph_shadow;
 };
 
@@ -44,17 +44,41 @@ TileLook look_of(ButtonState state)
 {
     switch (state) {
     case ButtonState::normal:
-        return {Rgb::from_hex(0x3D4A5C), Rgb::from_hex(0x252D39), Rgb::from_hex(0xEEF2F7), Rgb::from_hex(0xA3B3C6),
-                0.18, 0.0, 0.0, 0.45};
+        return {Rgb::from_hex(0x3D4A5C),
+                Rgb::from_hex(0x252D39),
+                Rgb::from_hex(0xEEF2F7),
+                Rgb::from_hex(0xA3B3C6),
+                0.18,
+                0.0,
+                0.0,
+                0.45};
     case ButtonState::disabled:
-        return {Rgb::from_hex(0x2A2F36), Rgb::from_hex(0x23272D), Rgb::from_hex(0x565D67), Rgb::from_hex(0x4D535C),
-                0.04, 0.0, 0.0, 0.0};
+        return {Rgb::from_hex(0x2A2F36),
+                Rgb::from_hex(0x23272D),
+                Rgb::from_hex(0x565D67),
+                Rgb::from_hex(0x4D535C),
+                0.04,
+                0.0,
+                0.0,
+                0.0};
     case ButtonState::pressed:
-        return {Rgb::from_hex(0x161D26), Rgb::from_hex(0x222B37), Rgb::from_hex(0xC4D0DE), Rgb::from_hex(0x8494A8),
-                0.0, 0.55, 1.5, 0.0};
+        return {Rgb::from_hex(0x161D26),
+                Rgb::from_hex(0x222B37),
+                Rgb::from_hex(0xC4D0DE),
+                Rgb::from_hex(0x8494A8),
+                0.0,
+                0.55,
+                1.5,
+                0.0};
     case ButtonState::selected:
-        return {Rgb::from_hex(0xFCB452), Rgb::from_hex(0xE47E12), Rgb::from_hex(0x1F1710), Rgb::from_hex(0x3B2408),
-                0.38, 0.0, 0.0, 0.0};
+        return {Rgb::from_hex(0xFCB452),
+                Rgb::from_hex(0xE47E12),
+                Rgb::from_hex(0x1F1710),
+                Rgb::from_hex(0x3B2408),
+                0.38,
+                0.0,
+                0.0,
+                0.0};
     }
     return {};
 }
@@ -95,8 +119,7 @@ SkinBitmap draw_button(const MediaButton& button, ButtonState state, int id)
         cairo_stroke(cr);
     }
     if (look.top_shadow > 0.0) {
-        set_linear_gradient(cr, 0, inset, 0, inset + 14,
-                            {{0.0, Rgb{}, look.top_shadow}, {1.0, Rgb{}, 0.0}});
+        set_linear_gradient(cr, 0, inset, 0, inset + 14, {{0.0, Rgb{}, look.top_shadow}, {1.0, Rgb{}, 0.0}});
         cairo_paint(cr);
     }
     cairo_restore(cr);

@@ -44,12 +44,7 @@ PageLook look_of(ButtonState state)
         return {Rgb::from_hex(0xE9B80C), Rgb::from_hex(0xFAD94C), Rgb::from_hex(0x000000), 0.0, 0.35, 1.5};
     case ButtonState::disabled:
         // A white arrow on grey, as the list shows a page button that has no page to go to.
-        return {Rgb::from_hex(0x6B6E73),
-                Rgb::from_hex(0x55585D),
-                Rgb::from_hex(0xFFFFFF),
-                0.06,
-                0.0,
-                0.0};
+        return {Rgb::from_hex(0x6B6E73), Rgb::from_hex(0x55585D), Rgb::from_hex(0xFFFFFF), 0.06, 0.0, 0.0};
     case ButtonState::normal:
     case ButtonState::selected:
         break;

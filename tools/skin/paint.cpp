@@ -32,8 +32,14 @@ Rgb mix(Rgb from, Rgb to, double amount)
     return {blend(from.r, to.r, amount), blend(from.g, to.g, amount), blend(from.b, to.b, amount)};
 }
 
-Rgb lighter(Rgb colour, double amount) { return mix(colour, {255, 255, 255}, amount); }
-Rgb darker(Rgb colour, double amount) { return mix(colour, {0, 0, 0}, amount); }
+Rgb lighter(Rgb colour, double amount)
+{
+    return mix(colour, {255, 255, 255}, amount);
+}
+Rgb darker(Rgb colour, double amount)
+{
+    return mix(colour, {0, 0, 0}, amount);
+}
 
 void set_colour(cairo_t* cr, Rgb colour, double alpha)
 {

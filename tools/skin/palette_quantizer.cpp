@@ -22,7 +22,10 @@ struct Box {
     int axis = 0;        // the channel with the widest weighted spread
 };
 
-int channel(Rgb c, int axis) { return axis == 0 ? c.r : axis == 1 ? c.g : c.b; }
+int channel(Rgb c, int axis)
+{
+    return axis == 0 ? c.r : axis == 1 ? c.g : c.b;
+}
 
 void measure(std::span<const ColourCount> entries, Box& box)
 {
@@ -137,7 +140,8 @@ constexpr double dither_amplitude = 5.0;
 
 Rgb dithered(Rgb c, int x, int y)
 {
-    const double offset = (bayer[static_cast<std::size_t>(y & 3) * 4 + static_cast<std::size_t>(x & 3)] - 7.5) / 16.0 * dither_amplitude;
+    const double offset =
+        (bayer[static_cast<std::size_t>(y & 3) * 4 + static_cast<std::size_t>(x & 3)] - 7.5) / 16.0 * dither_amplitude;
     auto shift = [&](std::uint8_t v) { return static_cast<std::uint8_t>(std::clamp(v + offset + 0.5, 0.0, 255.0)); };
     return {shift(c.r), shift(c.g), shift(c.b)};
 }

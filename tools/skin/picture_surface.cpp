@@ -18,9 +18,9 @@ SurfacePtr surface_of(const IndexedImage& image, bool colour_keyed)
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
             const Rgb c = image.colour_at(x, y);
-            const std::uint32_t pixel = colour_keyed && c == key_magenta
-                                            ? 0u
-                                            : 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+            const std::uint32_t pixel = colour_keyed && c == key_magenta ? 0u
+                                                                         : 0xFF000000u | (std::uint32_t{c.r} << 16) |
+                                                                               (std::uint32_t{c.g} << 8) | c.b;
             std::memcpy(data + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 4, &pixel, 4);
         }
     }

@@ -26,8 +26,9 @@ SkinBitmap draw_restart_notice()
     Canvas canvas(layout::notice_width, layout::notice_height);
     cairo_t* cr = canvas.cr();
 
-    set_linear_gradient(cr, 0, 0, 0, h,
-                        {{0.0, Rgb::from_hex(0x2F5A9C)}, {0.45, Rgb::from_hex(0x1A3A6E)}, {1.0, Rgb::from_hex(0x0C1B38)}});
+    set_linear_gradient(
+        cr, 0, 0, 0, h,
+        {{0.0, Rgb::from_hex(0x2F5A9C)}, {0.45, Rgb::from_hex(0x1A3A6E)}, {1.0, Rgb::from_hex(0x0C1B38)}});
     cairo_paint(cr);
     set_linear_gradient(cr, 0, 0, 0, 40, {{0.0, Rgb{255, 255, 255}, 0.12}, {1.0, Rgb{255, 255, 255}, 0.0}});
     cairo_paint(cr);

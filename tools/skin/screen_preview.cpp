@@ -28,7 +28,8 @@ void blit(cairo_t* cr, const LoadedSkin& skin, std::string_view library, int id,
 // The programs' UI font, and where DrawTextW with DT_VCENTER puts the baseline in a rectangle.
 constexpr int ui_font_height = 24;
 
-double centred_baseline(const CellFont& font, int top, int bottom) {
+double centred_baseline(const CellFont& font, int top, int bottom)
+{
     // The platform centres in whole pixels: the division is an integer one on purpose.
     const int above = (bottom - top - ui_font_height) / 2;
     return top + above + font.ascent;
@@ -38,7 +39,7 @@ void status_text(cairo_t* cr, std::string_view text)
 {
     const CellFont font = use_cell_font(cr, ui_font_height, FontWeight::regular);
     set_colour(cr, Rgb{255, 255, 255});
-    show_text_right(cr, text, 561, centred_baseline(font, 0, 48)); // the status area
+    show_text_right(cr, text, 561, centred_baseline(font, 0, 48));  // the status area
 }
 
 struct SampleRow {
@@ -51,7 +52,8 @@ constexpr std::array<ButtonState, 4> states{ButtonState::normal, ButtonState::di
                                             ButtonState::selected};
 
 // The player's window behind Corvina's: a backdrop, and its small view where the opening is.
-void player_behind(cairo_t* cr) {
+void player_behind(cairo_t* cr)
+{
     set_colour(cr, Rgb::from_hex(0x121417));
     cairo_paint(cr);
     const double ox = layout::list_x + layout::opening_left;
@@ -66,14 +68,16 @@ void player_behind(cairo_t* cr) {
     show_text_centred(cr, "(player view)", ox + ow / 2, oy + oh / 2 + 5);
 }
 
-void clip_to(cairo_t* cr, const WindowRegion& region) {
+void clip_to(cairo_t* cr, const WindowRegion& region)
+{
     for (const RegionRect& r : region.rects) {
         cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
     cairo_clip(cr);
 }
 
-void browsing(cairo_t* cr, const LoadedSkin& skin, const WindowRegion& region) {
+void browsing(cairo_t* cr, const LoadedSkin& skin, const WindowRegion& region)
+{
     player_behind(cr);
     cairo_save(cr);
     clip_to(cr, region);
@@ -139,8 +143,9 @@ void restart_notice(cairo_t* cr, const LoadedSkin& skin)
 }
 }  // namespace
 
-void draw_screen_preview(cairo_t* cr, const LoadedSkin& skin, const WindowRegion& region,
-                         PreviewScene scene, double x, double y) {
+void draw_screen_preview(cairo_t* cr, const LoadedSkin& skin, const WindowRegion& region, PreviewScene scene, double x,
+                         double y)
+{
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_rectangle(cr, 0, 0, layout::screen_width, layout::screen_height);

@@ -13,7 +13,7 @@ enum class PreviewScene { browsing, idle, restart_notice };
 // draw them (colour-keyed where they use TransparentImage), with sample text in the programs'
 // 24-unit font on top. While browsing, Corvina's window has the shape `region` (resource 177) and
 // the player's window behind it shows through the opening and its slots.
-void draw_screen_preview(cairo_t* cr, const LoadedSkin& skin, const WindowRegion& region,
-                         PreviewScene scene, double x, double y);
+void draw_screen_preview(cairo_t* cr, const LoadedSkin& skin, const WindowRegion& region, PreviewScene scene, double x,
+                         double y);
 
 }  // namespace skin

@@ -22,13 +22,13 @@ SkinBitmap draw_status_bar()
     // The same background as 501 underneath, so that the shadow's lower end meets it seamlessly.
     paint_main_background(cr);
 
-    set_linear_gradient(cr, 0, bar_bottom, 0, layout::status_bar_height,
-                        {{0.0, Rgb{}, 0.55}, {1.0, Rgb{}, 0.0}});
+    set_linear_gradient(cr, 0, bar_bottom, 0, layout::status_bar_height, {{0.0, Rgb{}, 0.55}, {1.0, Rgb{}, 0.0}});
     cairo_rectangle(cr, 0, bar_bottom, layout::screen_width, layout::status_bar_height - bar_bottom);
     cairo_fill(cr);
 
-    set_linear_gradient(cr, 0, 0, 0, bar_bottom,
-                        {{0.0, Rgb::from_hex(0x2B3544)}, {0.5, Rgb::from_hex(0x1E2631)}, {1.0, Rgb::from_hex(0x161C25)}});
+    set_linear_gradient(
+        cr, 0, 0, 0, bar_bottom,
+        {{0.0, Rgb::from_hex(0x2B3544)}, {0.5, Rgb::from_hex(0x1E2631)}, {1.0, Rgb::from_hex(0x161C25)}});
     cairo_rectangle(cr, 0, 0, layout::screen_width, bar_bottom);
     cairo_fill(cr);
 
@@ -37,8 +37,10 @@ SkinBitmap draw_status_bar()
     cairo_rectangle(cr, 0, 0, layout::screen_width, 1);
     cairo_fill(cr);
     set_linear_gradient(cr, 0, 0, layout::screen_width, 0,
-                        {{0.0, style::accent_blue, 0.15}, {0.35, style::accent_blue, 0.95},
-                         {0.75, style::accent_blue, 0.95}, {1.0, style::accent_blue, 0.15}});
+                        {{0.0, style::accent_blue, 0.15},
+                         {0.35, style::accent_blue, 0.95},
+                         {0.75, style::accent_blue, 0.95},
+                         {1.0, style::accent_blue, 0.15}});
     cairo_rectangle(cr, 0, bar_bottom - 2, layout::screen_width, 2);
     cairo_fill(cr);
 
@@ -52,8 +54,9 @@ SkinBitmap draw_status_bar()
     show_text_at(cr, "USB", after_title, 33);
 
     // Separates the status labels from the empty right-hand side.
-    set_linear_gradient(cr, 0, 8, 0, 44, {{0.0, Rgb{255, 255, 255}, 0.0}, {0.5, Rgb{255, 255, 255}, 0.14},
-                                          {1.0, Rgb{255, 255, 255}, 0.0}});
+    set_linear_gradient(
+        cr, 0, 8, 0, 44,
+        {{0.0, Rgb{255, 255, 255}, 0.0}, {0.5, Rgb{255, 255, 255}, 0.14}, {1.0, Rgb{255, 255, 255}, 0.0}});
     cairo_rectangle(cr, 580, 8, 1, 36);
     cairo_fill(cr);
 

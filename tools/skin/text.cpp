@@ -34,7 +34,8 @@ void use_font(cairo_t* cr, double pixel_size, FontWeight weight)
     cairo_set_font_options(cr, options.get());
 }
 
-CellFont use_cell_font(cairo_t* cr, int cell_height, FontWeight weight) {
+CellFont use_cell_font(cairo_t* cr, int cell_height, FontWeight weight)
+{
     // The face's own metrics, in font units, decide the em size of the cell.
     use_font(cr, cell_height, weight);
     double units_per_em = 2048.0;

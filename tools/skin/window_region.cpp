@@ -11,21 +11,24 @@ namespace {
 
 constexpr std::size_t header_size = 32;
 constexpr std::size_t rect_size = 16;
-constexpr std::uint32_t rectangles_type = 1; // RDH_RECTANGLES
+constexpr std::uint32_t rectangles_type = 1;  // RDH_RECTANGLES
 // A shape of a screen of 800 x 480 pixels never needs more bands than that.
 constexpr std::uint32_t most_rects = 4096;
 
-std::uint32_t u32_at(const std::vector<std::uint8_t>& b, std::size_t at) {
+std::uint32_t u32_at(const std::vector<std::uint8_t>& b, std::size_t at)
+{
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24);
 }
 
-int i32_at(const std::vector<std::uint8_t>& b, std::size_t at) {
+int i32_at(const std::vector<std::uint8_t>& b, std::size_t at)
+{
     return static_cast<int>(static_cast<std::int32_t>(u32_at(b, at)));
 }
 
-} // namespace
+}  // namespace
 
-std::string read_window_region(const std::string& path, WindowRegion& region) {
+std::string read_window_region(const std::string& path, WindowRegion& region)
+{
     region.rects.clear();
     const auto bytes = read_file_bytes(path);
     if (!bytes) {
@@ -41,10 +44,9 @@ std::string read_window_region(const std::string& path, WindowRegion& region) {
     }
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::size_t at = header_size + i * rect_size;
-        region.rects.push_back(
-            {i32_at(b, at), i32_at(b, at + 4), i32_at(b, at + 8), i32_at(b, at + 12)});
+        region.rects.push_back({i32_at(b, at), i32_at(b, at + 4), i32_at(b, at + 8), i32_at(b, at + 12)});
     }
     return {};
 }
 
-} // namespace skin
+}  // namespace skin

@@ -23,4 +23,4 @@ struct WindowRegion {
 // success.
 std::string read_window_region(const std::string& path, WindowRegion& region);
 
-} // namespace skin
+}  // namespace skin

@@ -12,10 +12,10 @@ namespace platform {
 
 // One top-level window as the screen shows it.
 struct CompositorLayer {
-    Rect rect;                                // on the screen
+    Rect rect; // on the screen
     bool visible = false;
-    const Region* shape = nullptr;            // window coordinates; null: the whole rectangle
-    std::shared_ptr<const Surface> surface;   // the window's pixels, (0, 0) at rect's corner
+    const Region* shape = nullptr;          // window coordinates; null: the whole rectangle
+    std::shared_ptr<const Surface> surface; // the window's pixels, (0, 0) at rect's corner
 };
 
 class Compositor {

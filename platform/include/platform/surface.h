@@ -15,9 +15,15 @@ using Pixel = uint32_t;
 inline constexpr Pixel MakePixel(uint8_t r, uint8_t g, uint8_t b) {
     return (Pixel(r) << 16) | (Pixel(g) << 8) | Pixel(b);
 }
-inline constexpr uint8_t RedOf(Pixel p) { return uint8_t(p >> 16); }
-inline constexpr uint8_t GreenOf(Pixel p) { return uint8_t(p >> 8); }
-inline constexpr uint8_t BlueOf(Pixel p) { return uint8_t(p); }
+inline constexpr uint8_t RedOf(Pixel p) {
+    return uint8_t(p >> 16);
+}
+inline constexpr uint8_t GreenOf(Pixel p) {
+    return uint8_t(p >> 8);
+}
+inline constexpr uint8_t BlueOf(Pixel p) {
+    return uint8_t(p);
+}
 
 // Owns its pixels, or uses memory that someone else provides (shared memory of a window surface),
 // kept alive by the holder it is given.
@@ -28,8 +34,8 @@ public:
         : width_(width > 0 ? width : 0), height_(height > 0 ? height : 0),
           owned_(size_t(width_) * size_t(height_), fill), pixels_(owned_.data()) {}
     Surface(int width, int height, Pixel* external, std::shared_ptr<void> holder)
-        : width_(width > 0 ? width : 0), height_(height > 0 ? height : 0), holder_(std::move(holder)),
-          pixels_(external) {}
+        : width_(width > 0 ? width : 0), height_(height > 0 ? height : 0),
+          holder_(std::move(holder)), pixels_(external) {}
 
     Surface(const Surface& other) { *this = other; }
     Surface& operator=(const Surface& other) {
@@ -62,7 +68,9 @@ public:
     Pixel At(int x, int y) const { return pixels_[size_t(y) * size_t(width_) + size_t(x)]; }
     Pixel& At(int x, int y) { return pixels_[size_t(y) * size_t(width_) + size_t(x)]; }
     std::span<Pixel> Row(int y) { return {pixels_ + size_t(y) * size_t(width_), size_t(width_)}; }
-    std::span<const Pixel> Row(int y) const { return {pixels_ + size_t(y) * size_t(width_), size_t(width_)}; }
+    std::span<const Pixel> Row(int y) const {
+        return {pixels_ + size_t(y) * size_t(width_), size_t(width_)};
+    }
     std::span<Pixel> Pixels() { return {pixels_, Count()}; }
     std::span<const Pixel> Pixels() const { return {pixels_, Count()}; }
 

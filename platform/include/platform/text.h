@@ -1,5 +1,5 @@
-// The layer's text engine: fonts found through fontconfig, glyphs rendered by FreeType (antialiased)
-// and kept in a cache, and the one-line layout that DrawTextW uses.
+// The layer's text engine: fonts found through fontconfig, glyphs rendered by FreeType
+// (antialiased) and kept in a cache, and the one-line layout that DrawTextW uses.
 #pragma once
 
 #include <memory>

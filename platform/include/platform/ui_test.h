@@ -13,8 +13,8 @@ namespace platform::ui {
 
 // What PumpFor saw.
 struct PumpResult {
-    int dispatched = 0;  // messages handled, WM_QUIT not counted
-    bool quit = false;   // WM_QUIT arrived (the pump stopped there)
+    int dispatched = 0; // messages handled, WM_QUIT not counted
+    bool quit = false;  // WM_QUIT arrived (the pump stopped there)
     int exitCode = 0;
 };
 

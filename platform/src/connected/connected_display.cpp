@@ -15,8 +15,12 @@ using platform::ui::ThreadQueue;
 
 namespace {
 
-uint64_t Value(HWND hwnd) { return uint64_t(reinterpret_cast<uintptr_t>(hwnd)); }
-HWND Handle(uint64_t value) { return reinterpret_cast<HWND>(uintptr_t(value)); }
+uint64_t Value(HWND hwnd) {
+    return uint64_t(reinterpret_cast<uintptr_t>(hwnd));
+}
+HWND Handle(uint64_t value) {
+    return reinterpret_cast<HWND>(uintptr_t(value));
+}
 
 // Posts taken before the server is told (see postsTaken_).
 constexpr size_t kPostsTakenBatch = 64;
@@ -54,7 +58,9 @@ ConnectedDisplay::~ConnectedDisplay() {
     dispatcher_.join();
 }
 
-uint32_t ConnectedDisplay::ProcessTag() { return server_->ProcessTag(); }
+uint32_t ConnectedDisplay::ProcessTag() {
+    return server_->ProcessTag();
+}
 
 bool ConnectedDisplay::Own(HWND hwnd) const {
     return uint32_t(Value(hwnd) >> 32) == server_->ProcessTag();
@@ -109,7 +115,8 @@ void ConnectedDisplay::SendTopLevel(const ui::TopLevelInfo& info, bool newSurfac
     server_->Notify(frame, fds);
 }
 
-void ConnectedDisplay::TopLevelCreated(const ui::TopLevelInfo& info, std::shared_ptr<Surface> surface) {
+void ConnectedDisplay::TopLevelCreated(const ui::TopLevelInfo& info,
+                                       std::shared_ptr<Surface> surface) {
     {
         std::lock_guard lock(mutex_);
         // The window manager makes a window on the thread that will own it.
@@ -118,7 +125,8 @@ void ConnectedDisplay::TopLevelCreated(const ui::TopLevelInfo& info, std::shared
     SendTopLevel<frames::TopLevelCreated>(info, surface != nullptr);
 }
 
-void ConnectedDisplay::TopLevelChanged(const ui::TopLevelInfo& info, std::shared_ptr<Surface> surface) {
+void ConnectedDisplay::TopLevelChanged(const ui::TopLevelInfo& info,
+                                       std::shared_ptr<Surface> surface) {
     SendTopLevel<frames::TopLevelChanged>(info, surface != nullptr);
 }
 
@@ -368,8 +376,9 @@ void ConnectedDisplay::OnChannel(Frame& frame) {
     // The window's own thread reads the channel; without the window its caller meets a closed
     // channel, as for a window that has gone.
     if (auto queue = QueueOf(hwnd)) {
-        queue->Watch(std::make_shared<IncomingChannel>(
-            PacketSocket(std::move(frame.fds[0])), [this](HWND window) { return QueueOf(window); }));
+        queue->Watch(
+            std::make_shared<IncomingChannel>(PacketSocket(std::move(frame.fds[0])),
+                                              [this](HWND window) { return QueueOf(window); }));
     }
 }
 

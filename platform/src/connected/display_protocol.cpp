@@ -8,7 +8,9 @@ namespace platform::display {
 
 namespace {
 
-bool CoordinateFits(int64_t value) { return value >= -kMaxCoordinate && value <= kMaxCoordinate; }
+bool CoordinateFits(int64_t value) {
+    return value >= -kMaxCoordinate && value <= kMaxCoordinate;
+}
 
 } // namespace
 
@@ -85,8 +87,12 @@ FrameWriter& FrameWriter::U64(uint64_t value) {
     return *this;
 }
 
-FrameWriter& FrameWriter::I32(int32_t value) { return U32(uint32_t(value)); }
-FrameWriter& FrameWriter::I64(int64_t value) { return U64(uint64_t(value)); }
+FrameWriter& FrameWriter::I32(int32_t value) {
+    return U32(uint32_t(value));
+}
+FrameWriter& FrameWriter::I64(int64_t value) {
+    return U64(uint64_t(value));
+}
 
 FrameWriter& FrameWriter::Bytes(std::span<const uint8_t> bytes, size_t) {
     U32(uint32_t(bytes.size()));

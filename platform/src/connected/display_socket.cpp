@@ -107,7 +107,8 @@ IoResult PacketSocket::Send(std::span<const uint8_t> packet, std::span<const int
     }
 }
 
-IoResult PacketSocket::Receive(std::vector<uint8_t>& packet, std::vector<UniqueFd>& fds, bool wait) {
+IoResult PacketSocket::Receive(std::vector<uint8_t>& packet, std::vector<UniqueFd>& fds,
+                               bool wait) {
     fds.clear();
     if (!fd_.Valid()) {
         return IoResult::Closed;

@@ -71,7 +71,8 @@ BOOL BitBlt(HDC destHdc, int x, int y, int width, int height, HDC sourceHdc, int
     if (target == nullptr || width < 0 || height < 0) {
         return FALSE;
     }
-    const Rect dest{dc->DeviceX(x), dc->DeviceY(y), dc->DeviceX(x) + width, dc->DeviceY(y) + height};
+    const Rect dest{dc->DeviceX(x), dc->DeviceY(y), dc->DeviceX(x) + width,
+                    dc->DeviceY(y) + height};
     if (rop == BLACKNESS || rop == WHITENESS) {
         const Pixel fill = rop == BLACKNESS ? 0 : MakePixel(255, 255, 255);
         const Region area = dc->Clip().Intersect(dest);
@@ -112,7 +113,8 @@ BOOL TransparentImage(HDC destHdc, int x, int y, int width, int height, HANDLE s
         return FALSE;
     }
     const Pixel keyPixel = ToPixel(key);
-    const Rect dest{dc->DeviceX(x), dc->DeviceY(y), dc->DeviceX(x) + width, dc->DeviceY(y) + height};
+    const Rect dest{dc->DeviceX(x), dc->DeviceY(y), dc->DeviceX(x) + width,
+                    dc->DeviceY(y) + height};
     const int sx0 = xSource + source.offsetX;
     const int sy0 = ySource + source.offsetY;
     if (width == widthSource && height == heightSource) {

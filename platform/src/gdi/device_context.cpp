@@ -40,7 +40,9 @@ void DeviceContext::Damage(const Rect& device) {
     ui::ReportDamage(topLevel, windowClip.Intersect(device));
 }
 
-std::shared_ptr<DeviceContext> FindDC(HDC hdc) { return Find<DeviceContext>(hdc); }
+std::shared_ptr<DeviceContext> FindDC(HDC hdc) {
+    return Find<DeviceContext>(hdc);
+}
 
 HDC CreateWindowDC(std::shared_ptr<Surface> surface, const Region& clip, int originX, int originY,
                    HWND hwnd, HWND topLevel) {

@@ -89,8 +89,10 @@ using namespace platform;
 using namespace platform::gdi;
 
 HGDIOBJ GetStockObject(int index) {
-    static const HGDIOBJ white = MakeStock(std::make_shared<BrushObject>(RGB(255, 255, 255), false));
-    static const HGDIOBJ light = MakeStock(std::make_shared<BrushObject>(RGB(192, 192, 192), false));
+    static const HGDIOBJ white =
+        MakeStock(std::make_shared<BrushObject>(RGB(255, 255, 255), false));
+    static const HGDIOBJ light =
+        MakeStock(std::make_shared<BrushObject>(RGB(192, 192, 192), false));
     static const HGDIOBJ gray = MakeStock(std::make_shared<BrushObject>(RGB(128, 128, 128), false));
     static const HGDIOBJ dark = MakeStock(std::make_shared<BrushObject>(RGB(64, 64, 64), false));
     static const HGDIOBJ black = MakeStock(std::make_shared<BrushObject>(RGB(0, 0, 0), false));
@@ -169,12 +171,14 @@ BOOL DeleteObject(HGDIOBJ handle) {
         return FALSE; // DeleteDC or ReleaseDC
     }
     // As on the platform, a bitmap selected into a device context stays.
-    if (auto bitmap = std::dynamic_pointer_cast<BitmapObject>(object); bitmap && bitmap->selections > 0) {
+    if (auto bitmap = std::dynamic_pointer_cast<BitmapObject>(object);
+        bitmap && bitmap->selections > 0) {
         return FALSE;
     }
     return RemoveObject(handle) ? TRUE : FALSE;
 }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
-    return static_cast<HBRUSH>(AddObject(std::make_shared<BrushObject>(color & 0x00FFFFFFu, false)));
+    return static_cast<HBRUSH>(
+        AddObject(std::make_shared<BrushObject>(color & 0x00FFFFFFu, false)));
 }

@@ -17,7 +17,9 @@ namespace platform::gdi {
 inline Pixel ToPixel(COLORREF color) {
     return MakePixel(GetRValue(color), GetGValue(color), GetBValue(color));
 }
-inline COLORREF ToColorRef(Pixel pixel) { return RGB(RedOf(pixel), GreenOf(pixel), BlueOf(pixel)); }
+inline COLORREF ToColorRef(Pixel pixel) {
+    return RGB(RedOf(pixel), GreenOf(pixel), BlueOf(pixel));
+}
 
 inline constexpr DWORD kIconKind = 0x7F; // icons are no GDI object kind of the platform
 

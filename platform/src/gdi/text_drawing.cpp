@@ -80,7 +80,8 @@ int DrawTextW(HDC hdc, LPCWSTR rawText, int count, LPRECT rect, UINT format) {
         return 0;
     }
     const std::u16string_view raw = TextOf(rawText, count);
-    const std::u16string plain = (format & DT_NOPREFIX) != 0 ? std::u16string(raw) : StripPrefixes(raw);
+    const std::u16string plain =
+        (format & DT_NOPREFIX) != 0 ? std::u16string(raw) : StripPrefixes(raw);
     const auto font = FontOf(*dc);
     const bool singleLine = (format & DT_SINGLELINE) != 0;
     const auto lines = LinesOf(plain, singleLine);
@@ -105,7 +106,7 @@ int DrawTextW(HDC hdc, LPCWSTR rawText, int count, LPRECT rect, UINT format) {
     options.align = (format & DT_RIGHT) != 0    ? text::HAlign::Right
                     : (format & DT_CENTER) != 0 ? text::HAlign::Center
                                                 : text::HAlign::Left;
-    options.valign = !singleLine                   ? text::VAlign::Top
+    options.valign = !singleLine                  ? text::VAlign::Top
                      : (format & DT_VCENTER) != 0 ? text::VAlign::Center
                      : (format & DT_BOTTOM) != 0  ? text::VAlign::Bottom
                                                   : text::VAlign::Top;

@@ -8,7 +8,7 @@ namespace platform::resources {
 namespace {
 
 constexpr size_t kFileHeaderSize = 14;
-constexpr uint32_t kInfoHeaderSize = 40;  // BITMAPINFOHEADER; V4 and V5 headers extend it
+constexpr uint32_t kInfoHeaderSize = 40; // BITMAPINFOHEADER; V4 and V5 headers extend it
 constexpr uint32_t kLargestHeaderSize = 124;
 constexpr uint32_t kCompressionRgb = 0;
 // Larger pictures than any screen of the head unit are refused before anything is allocated.

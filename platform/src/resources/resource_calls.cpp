@@ -119,4 +119,6 @@ DWORD SizeofResource(HMODULE module, HRSRC resource) {
     return entry == nullptr ? 0 : DWORD(entry->data.size());
 }
 
-LPVOID LockResource(HGLOBAL data) { return data; }
+LPVOID LockResource(HGLOBAL data) {
+    return data;
+}

@@ -67,14 +67,22 @@ FontCache& Cache() {
 
 } // namespace
 
-std::shared_ptr<const Font> Font::Open(const FontRequest& request) { return Cache().Open(request); }
+std::shared_ptr<const Font> Font::Open(const FontRequest& request) {
+    return Cache().Open(request);
+}
 
 Font::Font(std::shared_ptr<FontFace> face) : face_(std::move(face)) {}
 Font::~Font() = default;
 
-std::u16string Font::FaceName() const { return face_ ? face_->Family() : std::u16string(kSystemFace); }
-int Font::Ascent() const { return face_ ? face_->Ascent() : 0; }
-int Font::Descent() const { return face_ ? face_->Descent() : 0; }
+std::u16string Font::FaceName() const {
+    return face_ ? face_->Family() : std::u16string(kSystemFace);
+}
+int Font::Ascent() const {
+    return face_ ? face_->Ascent() : 0;
+}
+int Font::Descent() const {
+    return face_ ? face_->Descent() : 0;
+}
 
 int Font::TextWidth(std::u16string_view text) const {
     if (!face_) {
@@ -138,8 +146,8 @@ void BlendGlyph(Surface& surface, const Glyph& glyph, int originX, int originY, 
 
 } // namespace
 
-void Font::Draw(Surface& surface, const Region& clip, int x, int baseline,
-                std::u16string_view text, Pixel color) const {
+void Font::Draw(Surface& surface, const Region& clip, int x, int baseline, std::u16string_view text,
+                Pixel color) const {
     if (!face_ || text.empty()) {
         return;
     }

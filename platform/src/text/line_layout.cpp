@@ -11,7 +11,9 @@ namespace {
 constexpr char16_t kEllipsis[] = u"...";
 
 // Where words end; a no-break space joins its words.
-bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == 0x3000; }
+bool IsSpace(char16_t c) {
+    return c == u' ' || c == u'\t' || c == 0x3000;
+}
 
 // The text cut so that it and the ellipsis fit in `width`: after the last whole word that fits
 // when there is one, else after the last character that fits. Characters are never split.

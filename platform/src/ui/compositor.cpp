@@ -15,13 +15,17 @@ Surface& Compositor::Pixels() const {
     return screen_;
 }
 
-const Surface& Compositor::Screen() const { return Pixels(); }
+const Surface& Compositor::Screen() const {
+    return Pixels();
+}
 
 void Compositor::Damage(const Region& area) {
     damage_ = damage_.Union(area.Intersect(Rect{0, 0, width_, height_}));
 }
 
-void Compositor::DamageAll() { damage_ = Region(Rect{0, 0, width_, height_}); }
+void Compositor::DamageAll() {
+    damage_ = Region(Rect{0, 0, width_, height_});
+}
 
 Region Compositor::Coverage(const CompositorLayer& layer) {
     if (!layer.visible || layer.rect.Empty()) {

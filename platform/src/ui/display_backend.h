@@ -25,7 +25,7 @@ struct TopLevelInfo {
     HWND hwnd = nullptr;
     std::u16string className;
     std::u16string title;
-    Rect rect;               // on the screen
+    Rect rect; // on the screen
     bool visible = false;
     bool topmost = false;
     std::optional<Region> shape; // window coordinates
@@ -65,8 +65,8 @@ public:
     virtual DWORD PostRemote(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;
     // Waits for the answer; copyData holds the bytes of a WM_COPYDATA (its COPYDATASTRUCT's
     // dwData goes in wParam's place only on the receiving side, which rebuilds the structure).
-    virtual std::optional<LRESULT> SendRemote(HWND hwnd, UINT message, WPARAM wParam,
-                                              LPARAM lParam, ULONG_PTR copyDataCode,
+    virtual std::optional<LRESULT> SendRemote(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                              ULONG_PTR copyDataCode,
                                               std::span<const uint8_t> copyData) = 0;
 
     // Posts from other processes (ThreadQueue::PostFromOutside) left a queue of this process:

@@ -120,7 +120,9 @@ BOOL PeekMessageW(LPMSG message, HWND hwnd, UINT first, UINT last, UINT remove) 
 }
 
 // No keyboard of the head unit produces characters: nothing to translate.
-BOOL TranslateMessage(const MSG*) { return FALSE; }
+BOOL TranslateMessage(const MSG*) {
+    return FALSE;
+}
 
 LRESULT DispatchMessageW(const MSG* message) {
     if (message == nullptr) {
@@ -218,7 +220,9 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-void PostQuitMessage(int exitCode) { ThreadQueue::Current()->PostQuit(exitCode); }
+void PostQuitMessage(int exitCode) {
+    ThreadQueue::Current()->PostQuit(exitCode);
+}
 
 UINT RegisterWindowMessageW(LPCWSTR name) {
     if (name == nullptr || name[0] == 0) {

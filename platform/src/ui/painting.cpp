@@ -123,4 +123,6 @@ HDC GetDC(HWND hwnd) {
                                w->handle, target.topLevel);
 }
 
-int ReleaseDC(HWND hwnd, HDC hdc) { return gdi::ReleaseWindowDC(hwnd, hdc) ? 1 : 0; }
+int ReleaseDC(HWND hwnd, HDC hdc) {
+    return gdi::ReleaseWindowDC(hwnd, hdc) ? 1 : 0;
+}

@@ -54,7 +54,9 @@ DisplayBackend& Display() {
     return *display;
 }
 
-void InstallDisplay(std::unique_ptr<DisplayBackend> display) { Installed() = std::move(display); }
+void InstallDisplay(std::unique_ptr<DisplayBackend> display) {
+    Installed() = std::move(display);
+}
 
 StandaloneDisplay::StandaloneDisplay() : stack_(kScreenWidth, kScreenHeight) {}
 
@@ -62,12 +64,14 @@ std::shared_ptr<Surface> StandaloneDisplay::AllocateSurface(HWND, int width, int
     return std::make_shared<Surface>(width, height);
 }
 
-void StandaloneDisplay::TopLevelCreated(const TopLevelInfo& info, std::shared_ptr<Surface> surface) {
+void StandaloneDisplay::TopLevelCreated(const TopLevelInfo& info,
+                                        std::shared_ptr<Surface> surface) {
     std::lock_guard lock(mutex_);
     stack_.Create(Stacked(info, std::move(surface)));
 }
 
-void StandaloneDisplay::TopLevelChanged(const TopLevelInfo& info, std::shared_ptr<Surface> surface) {
+void StandaloneDisplay::TopLevelChanged(const TopLevelInfo& info,
+                                        std::shared_ptr<Surface> surface) {
     std::lock_guard lock(mutex_);
     const bool newSurface = surface != nullptr;
     stack_.Change(Stacked(info, std::move(surface)), newSurface);

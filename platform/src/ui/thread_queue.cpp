@@ -304,8 +304,9 @@ void ThreadQueue::WaitForChange(uint64_t seen, clock::Millis deadline) {
     if (Watching()) {
         const clock::Millis now = clock::Now();
         const int timeout = deadline == clock::kForever ? -1
-                            : deadline <= now           ? 0
-                                                        : int(std::min<clock::Millis>(deadline - now, INT32_MAX));
+                            : deadline <= now
+                                ? 0
+                                : int(std::min<clock::Millis>(deadline - now, INT32_MAX));
         PollWait(-1, timeout, [&] { return generation_ != seen; });
         return;
     }

@@ -9,7 +9,9 @@ namespace platform::ui {
 
 namespace {
 
-StandaloneDisplay* Standalone() { return dynamic_cast<StandaloneDisplay*>(&Display()); }
+StandaloneDisplay* Standalone() {
+    return dynamic_cast<StandaloneDisplay*>(&Display());
+}
 
 } // namespace
 

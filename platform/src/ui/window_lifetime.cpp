@@ -128,8 +128,10 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         }
         TopLevelInfo info;
         if (topLevel) {
-            info = TopLevelInfo{hwnd, it->second->name, w->title, w->rect, false,
-                                (exStyle & WS_EX_TOPMOST) != 0, std::nullopt};
+            info = TopLevelInfo{hwnd,        it->second->name,
+                                w->title,    w->rect,
+                                false,       (exStyle & WS_EX_TOPMOST) != 0,
+                                std::nullopt};
         }
         manager.Insert(std::move(w));
         if (topLevel) {
@@ -137,8 +139,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         }
     }
 
-    CREATESTRUCTW create{parameter, instance, menu, parent, height, width, y, x, LONG(style),
-                         windowName, className, exStyle};
+    CREATESTRUCTW create{parameter, instance, menu,        parent,     height,    width,
+                         y,         x,        LONG(style), windowName, className, exStyle};
     const auto createParam = reinterpret_cast<LPARAM>(&create);
     if (CallProc(proc, hwnd, WM_NCCREATE, 0, createParam) == 0 ||
         CallWindow(hwnd, WM_CREATE, 0, createParam) == -1) {

@@ -13,7 +13,9 @@ WindowManager& WindowManager::Get() {
     return *manager;
 }
 
-std::u16string FoldName(std::u16string_view name) { return FoldString(name); }
+std::u16string FoldName(std::u16string_view name) {
+    return FoldString(name);
+}
 
 Window* WindowManager::Find(HWND hwnd) {
     // SetForegroundWindow's request bit and other low bits never name another window.
@@ -35,7 +37,9 @@ Window* WindowManager::Require(HWND hwnd, Accept accept) {
     return w;
 }
 
-Window* LocalWindow(HWND hwnd) { return WindowManager::Get().Find(hwnd); }
+Window* LocalWindow(HWND hwnd) {
+    return WindowManager::Get().Find(hwnd);
+}
 
 HWND WindowManager::NewHandle() {
     // The process tag in the high half keeps handles unique among processes; the low two bits
@@ -217,8 +221,8 @@ DrawTarget WindowManager::TargetOf(Window* w) {
     target.surface = top->surface;
     target.topLevel = top->handle;
     std::tie(target.originX, target.originY) = OriginInTopLevel(w);
-    target.clip = VisibleRegion(w).Intersect(
-        Rect{0, 0, top->surface ? top->surface->Width() : 0, top->surface ? top->surface->Height() : 0});
+    target.clip = VisibleRegion(w).Intersect(Rect{0, 0, top->surface ? top->surface->Width() : 0,
+                                                  top->surface ? top->surface->Height() : 0});
     return target;
 }
 

@@ -33,9 +33,9 @@ struct Window {
     std::shared_ptr<const WindowClass> windowClass;
     WNDPROC proc = nullptr;
     std::u16string title;
-    HWND parent = nullptr;       // null for a top-level window
-    std::vector<HWND> children;  // z-order among siblings, topmost first
-    Rect rect;                   // in the parent's client coordinates; on the screen if top-level
+    HWND parent = nullptr;      // null for a top-level window
+    std::vector<HWND> children; // z-order among siblings, topmost first
+    Rect rect;                  // in the parent's client coordinates; on the screen if top-level
     DWORD style = 0;
     DWORD exStyle = 0;
     LONG_PTR userData = 0;
@@ -57,8 +57,8 @@ struct Window {
 // where its client area starts in them.
 struct DrawTarget {
     std::shared_ptr<Surface> surface;
-    Region clip;      // surface coordinates
-    int originX = 0;  // client (0, 0) in surface coordinates
+    Region clip;     // surface coordinates
+    int originX = 0; // client (0, 0) in surface coordinates
     int originY = 0;
     HWND topLevel = nullptr;
 };

@@ -10,7 +10,9 @@ using namespace platform::ui;
 
 namespace {
 
-WindowManager& Manager() { return WindowManager::Get(); }
+WindowManager& Manager() {
+    return WindowManager::Get();
+}
 
 void Restack(Window* w, HWND insertAfter) {
     auto& manager = Manager();
@@ -65,7 +67,8 @@ LONG_PTR SetWindowLongW(HWND hwnd, int index, LONG_PTR value) {
         previous = LONG_PTR(std::exchange(w->exStyle, DWORD(value)));
         break;
     case GWL_ID:
-        previous = reinterpret_cast<LONG_PTR>(std::exchange(w->menu, reinterpret_cast<HMENU>(value)));
+        previous =
+            reinterpret_cast<LONG_PTR>(std::exchange(w->menu, reinterpret_cast<HMENU>(value)));
         break;
     default:
         SetLastError(ERROR_INVALID_PARAMETER);
