@@ -198,23 +198,67 @@ void MakeWindow(const std::vector<std::string>& a) {
     Say("window " + a[1] + " " + Hex(reinterpret_cast<uintptr_t>(hwnd)));
 }
 
+void MakeManyWindows(const std::vector<std::string>& a) {
+    // Many small hidden windows of one class, as a program that lets its windows pile up.
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"MANY";
+    RegisterClassW(&wc);
+    const int count = std::atoi(a[1].c_str());
+    int made = 0;
+    for (int i = 0; i < count; ++i) {
+        made += CreateWindowExW(0, u"MANY", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                                nullptr) != nullptr;
+    }
+    Say("windows " + std::to_string(made));
+}
+
+void WaitForWindow(const std::vector<std::string>& a) {
+    for (int i = 0; i < kWaitSteps; ++i) {
+        if (HWND hwnd = FindWindowW(Wide(a[1]).c_str(), nullptr)) {
+            Say("found " + a[1] + " " + Hex(reinterpret_cast<uintptr_t>(hwnd)));
+            return;
+        }
+        Sleep(kWaitStep);
+    }
+    Say("timeout " + a[1]);
+}
+
+void PostOrSend(const std::vector<std::string>& a) {
+    const std::string& verb = a[0];
+    HWND hwnd = Target(a[1]);
+    const UINT message = UINT(std::strtoul(a[2].c_str(), nullptr, 0));
+    const WPARAM wParam = WPARAM(std::strtoll(a[3].c_str(), nullptr, 0));
+    const LPARAM lParam = LPARAM(std::strtoll(a[4].c_str(), nullptr, 0));
+    SetLastError(0);
+    const LRESULT result = verb == "post" ? PostMessageW(hwnd, message, wParam, lParam)
+                                          : SendMessageW(hwnd, message, wParam, lParam);
+    Say(verb + " " + a[2] + " -> " + std::to_string(int64_t(result)) + " error " +
+        std::to_string(GetLastError()));
+}
+
+void SendCopyData(const std::vector<std::string>& a) {
+    // COUNT bytes of a pattern that uses every byte value.
+    std::vector<uint8_t> bytes(std::strtoul(a[3].c_str(), nullptr, 0));
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = uint8_t(i * 7 + 3);
+    }
+    COPYDATASTRUCT data{};
+    data.dwData = ULONG_PTR(std::strtoul(a[2].c_str(), nullptr, 0));
+    data.cbData = DWORD(bytes.size());
+    data.lpData = bytes.empty() ? nullptr : bytes.data();
+    SetLastError(0);
+    const LRESULT result =
+        SendMessageW(Target(a[1]), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    Say("copydata -> " + Hex(uint64_t(result)) + " error " + std::to_string(GetLastError()));
+}
+
 void Step(const std::vector<std::string>& a) {
     const std::string& verb = a[0];
     if (verb == "window") {
         MakeWindow(a);
     } else if (verb == "windows" && a.size() == 2) {
-        // Many small hidden windows of one class, as a program that lets its windows pile up.
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.lpszClassName = u"MANY";
-        RegisterClassW(&wc);
-        const int count = std::atoi(a[1].c_str());
-        int made = 0;
-        for (int i = 0; i < count; ++i) {
-            made += CreateWindowExW(0, u"MANY", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr,
-                                    nullptr) != nullptr;
-        }
-        Say("windows " + std::to_string(made));
+        MakeManyWindows(a);
     } else if (verb == "relay" && a.size() == 2) {
         relayClass = Wide(a[1]);
     } else if (verb == "find" && a.size() == 2) {
@@ -223,38 +267,11 @@ void Step(const std::vector<std::string>& a) {
             (hwnd != nullptr ? Hex(reinterpret_cast<uintptr_t>(hwnd)) : "none") +
             " iswindow=" + std::to_string(IsWindow(hwnd)));
     } else if (verb == "wait" && a.size() == 2) {
-        for (int i = 0; i < kWaitSteps; ++i) {
-            if (HWND hwnd = FindWindowW(Wide(a[1]).c_str(), nullptr)) {
-                Say("found " + a[1] + " " + Hex(reinterpret_cast<uintptr_t>(hwnd)));
-                return;
-            }
-            Sleep(kWaitStep);
-        }
-        Say("timeout " + a[1]);
+        WaitForWindow(a);
     } else if ((verb == "post" || verb == "send") && a.size() == 5) {
-        HWND hwnd = Target(a[1]);
-        const UINT message = UINT(std::strtoul(a[2].c_str(), nullptr, 0));
-        const WPARAM wParam = WPARAM(std::strtoll(a[3].c_str(), nullptr, 0));
-        const LPARAM lParam = LPARAM(std::strtoll(a[4].c_str(), nullptr, 0));
-        SetLastError(0);
-        const LRESULT result = verb == "post" ? PostMessageW(hwnd, message, wParam, lParam)
-                                              : SendMessageW(hwnd, message, wParam, lParam);
-        Say(verb + " " + a[2] + " -> " + std::to_string(int64_t(result)) + " error " +
-            std::to_string(GetLastError()));
+        PostOrSend(a);
     } else if (verb == "copydata" && a.size() == 4) {
-        // COUNT bytes of a pattern that uses every byte value.
-        std::vector<uint8_t> bytes(std::strtoul(a[3].c_str(), nullptr, 0));
-        for (size_t i = 0; i < bytes.size(); ++i) {
-            bytes[i] = uint8_t(i * 7 + 3);
-        }
-        COPYDATASTRUCT data{};
-        data.dwData = ULONG_PTR(std::strtoul(a[2].c_str(), nullptr, 0));
-        data.cbData = DWORD(bytes.size());
-        data.lpData = bytes.empty() ? nullptr : bytes.data();
-        SetLastError(0);
-        const LRESULT result =
-            SendMessageW(Target(a[1]), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
-        Say("copydata -> " + Hex(uint64_t(result)) + " error " + std::to_string(GetLastError()));
+        SendCopyData(a);
     } else if (verb == "register" && a.size() == 2) {
         Say("register " + a[1] + " = " + Hex(RegisterWindowMessageW(Wide(a[1]).c_str())));
     } else if (verb == "raise" && a.size() == 2) {
