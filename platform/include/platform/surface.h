@@ -1,11 +1,14 @@
 // A 32-bit pixel surface: window surfaces, bitmaps, the composed screen.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <utility>
-#include <vector>
+
+#include "platform/page_memory.h"
 
 namespace platform {
 
@@ -32,7 +35,11 @@ public:
     Surface() = default;
     Surface(int width, int height, Pixel fill = 0)
         : width_(width > 0 ? width : 0), height_(height > 0 ? height : 0),
-          owned_(size_t(width_) * size_t(height_), fill), pixels_(owned_.data()) {}
+          owned_(Count() * sizeof(Pixel)), pixels_(static_cast<Pixel*>(owned_.Data())) {
+        if (fill != 0) {
+            std::fill_n(pixels_, Count(), fill); // the memory is zeros already
+        }
+    }
     Surface(int width, int height, Pixel* external, std::shared_ptr<void> holder)
         : width_(width > 0 ? width : 0), height_(height > 0 ? height : 0),
           holder_(std::move(holder)), pixels_(external) {}
@@ -44,9 +51,12 @@ public:
         }
         width_ = other.width_;
         height_ = other.height_;
-        owned_.assign(other.pixels_, other.pixels_ + other.Count());
+        owned_ = PageMemory(other.Count() * sizeof(Pixel));
         holder_.reset();
-        pixels_ = owned_.data();
+        pixels_ = static_cast<Pixel*>(owned_.Data());
+        if (other.Count() != 0) {
+            std::memcpy(pixels_, other.pixels_, other.Count() * sizeof(Pixel));
+        }
         return *this;
     }
     Surface(Surface&& other) noexcept { *this = std::move(other); }
@@ -55,7 +65,7 @@ public:
         height_ = std::exchange(other.height_, 0);
         owned_ = std::move(other.owned_);
         holder_ = std::move(other.holder_);
-        pixels_ = holder_ ? other.pixels_ : owned_.data();
+        pixels_ = holder_ ? other.pixels_ : static_cast<Pixel*>(owned_.Data());
         other.pixels_ = nullptr;
         return *this;
     }
@@ -79,7 +89,7 @@ private:
 
     int width_ = 0;
     int height_ = 0;
-    std::vector<Pixel> owned_;
+    PageMemory owned_;
     std::shared_ptr<void> holder_;
     Pixel* pixels_ = nullptr;
 };

@@ -42,6 +42,10 @@ std::shared_ptr<Surface> CreateSharedSurface(int width, int height, UniqueFd& fd
     if (address == MAP_FAILED) {
         return nullptr;
     }
+    // The program paints the whole surface at once: its pages are made present and writable in
+    // one call rather than trapping one by one (see PageMemory). Without it (an older kernel)
+    // they come on first touch.
+    madvise(address, size, MADV_POPULATE_WRITE);
     auto mapping = std::make_shared<Mapping>();
     mapping->address = address;
     mapping->size = size;

@@ -1,13 +1,15 @@
 // LoadLibraryW and FreeLibrary for resource libraries: files of the container format, looked up
 // in the device file system.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 
 #include "device_fs.h"
 #include "module_table.h"
 #include "platform/program.h"
+#include "platform/unique_fd.h"
 
 namespace platform::resources {
 
@@ -27,14 +29,25 @@ std::u16string LibraryDevicePath(std::u16string_view fileName) {
     return folder + std::u16string(fileName);
 }
 
-std::optional<std::vector<uint8_t>> ReadWhole(const std::string& host, off_t size) {
-    std::ifstream in(host, std::ios::binary);
-    if (!in) {
+// The file as it was when it was opened, read into memory of its own: a library file that
+// changes or shrinks later does not change the loaded module.
+std::optional<platform::PageMemory> ReadWhole(const std::string& host, off_t size) {
+    platform::UniqueFd file(open(host.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.Valid()) {
         return std::nullopt;
     }
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) {
-        return std::nullopt;
+    platform::PageMemory bytes(static_cast<size_t>(size));
+    auto* at = static_cast<char*>(bytes.Data());
+    size_t done = 0;
+    while (done < bytes.Size()) {
+        const ssize_t got = read(file.Get(), at + done, bytes.Size() - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return std::nullopt; // an error, or the file shrank since its size was taken
+        }
+        done += size_t(got);
     }
     return bytes;
 }

@@ -2,7 +2,7 @@
 
 namespace platform::resources {
 
-ResourceModule::ResourceModule(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+ResourceModule::ResourceModule(PageMemory bytes) : bytes_(std::move(bytes)) {}
 
 bool ResourceModule::AddContainer(std::span<const uint8_t> container) {
     auto parsed = ParseContainer(container);

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include "platform/page_memory.h"
 #include "platform/resources.h"
 
 namespace platform::resources {
@@ -16,14 +17,16 @@ class ResourceModule {
 public:
     ResourceModule() = default;
     // A library: the module keeps the file's bytes that its entries point into.
-    explicit ResourceModule(std::vector<uint8_t> bytes);
+    explicit ResourceModule(PageMemory bytes);
     ResourceModule(const ResourceModule&) = delete;
     ResourceModule& operator=(const ResourceModule&) = delete;
 
     // False when the container is malformed; then nothing is added.
     bool AddContainer(std::span<const uint8_t> container);
     // A library's entries from the bytes it was made with.
-    bool AddOwnContainer() { return AddContainer(bytes_); }
+    bool AddOwnContainer() {
+        return AddContainer({static_cast<const uint8_t*>(bytes_.Data()), bytes_.Size()});
+    }
 
     // The entry, or null with ERROR_RESOURCE_TYPE_NOT_FOUND / ERROR_RESOURCE_NAME_NOT_FOUND in
     // `error`.
@@ -31,7 +34,7 @@ public:
     bool Owns(const ResourceEntry* entry) const;
 
 private:
-    std::vector<uint8_t> bytes_;
+    PageMemory bytes_;
     std::deque<ResourceEntry> entries_; // a deque keeps handed-out entry addresses stable
 };
 
