@@ -350,9 +350,10 @@ void FileListWindow::ShowWalkStart() {
 
 void FileListWindow::OnDiskInserted() {
     PurgeFailLists();
+    SubfolderListing rootListing;
     for (MediaFolder* model : models) {
         if (model != NULL) {
-            model->ResetToRoot();
+            model->ResetToRoot(&rootListing);
         }
     }
 }

@@ -44,8 +44,9 @@ FileListWindow::FileListWindow(const WCHAR* root, int kindIndex)
         upIcons[s] = NULL;
         rowBackgrounds[s] = NULL;
     }
+    SubfolderListing rootListing;
     for (int k = 0; k < MODEL_COUNT; ++k) {
-        models[k] = new (std::nothrow) MediaFolder(root, k, FILE_ROW_COUNT);
+        models[k] = new (std::nothrow) MediaFolder(root, k, FILE_ROW_COUNT, &rootListing);
     }
     // An unknown kind shows the audio model, so that current is never without a model while the
     // models exist.

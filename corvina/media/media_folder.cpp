@@ -31,7 +31,7 @@ static MediaEntry* EntryOf(const ItemNode* node) {
     return static_cast<MediaEntry*>(node->item);
 }
 
-MediaFolder::MediaFolder(const WCHAR* rootPath, int kindIndex, int rows)
+MediaFolder::MediaFolder(const WCHAR* rootPath, int kindIndex, int rows, SubfolderListing* shared)
     : kind(kindIndex), rowsPerPage(rows < 1 ? 1 : rows), selected(0), top(0) {
     root[0] = 0;
     if (rootPath != nullptr && wcsnlen(rootPath, MAX_PATH) <= MEDIA_PATH_MAX_UNITS) {
@@ -39,7 +39,7 @@ MediaFolder::MediaFolder(const WCHAR* rootPath, int kindIndex, int rows)
     }
     wcscpy(folder, root);
     currentFile[0] = 0;
-    Scan();
+    Scan(shared);
 }
 
 MediaFolder::~MediaFolder() {
@@ -108,7 +108,24 @@ static void AppendMatches(ItemList& entries, const WCHAR* folder, const WCHAR* t
     FindClose(search);
 }
 
-void MediaFolder::Scan() {
+// The subfolders of the shared listing, searched first when it does not hold the folder yet.
+static void AppendSubfolders(ItemList& entries, const WCHAR* folder, SubfolderListing& shared,
+                             BOOL* sawFailList) {
+    if (!shared.Holds(folder)) {
+        shared.Reset(folder);
+        const FailList none; // a folder is never marked failed
+        AppendMatches(shared.subfolders, folder, TEXT("*"), none, &shared.sawFailList);
+    }
+    *sawFailList = shared.sawFailList;
+    for (ItemNode* node = shared.subfolders.head; node != nullptr; node = node->next) {
+        MediaEntry* entry = MediaEntry::Create(0, 0, EntryOf(node)->path);
+        if (entry != nullptr && !entries.Append(entry)) {
+            delete entry;
+        }
+    }
+}
+
+void MediaFolder::Scan(SubfolderListing* shared) {
     if (folder[0] == 0 || kind < 0 || kind >= MEDIA_KIND_COUNT) {
         return;
     }
@@ -137,7 +154,11 @@ void MediaFolder::Scan() {
                 }
                 failListLoaded = TRUE;
             }
-            AppendMatches(entries, folder, token, failList, &sawFailList);
+            if (token[0] == TEXT('*') && shared != nullptr) {
+                AppendSubfolders(entries, folder, *shared, &sawFailList);
+            } else {
+                AppendMatches(entries, folder, token, failList, &sawFailList);
+            }
         }
         if (end == nullptr) {
             break;
@@ -289,11 +310,12 @@ BOOL MediaFolder::RevealCurrentFile(BOOL onlyIfShown) {
     return TRUE;
 }
 
-void MediaFolder::ResetToRoot() {
-    if (!OpenFolder(root, TRUE)) {
-        // Without its root the model must not go on listing the entries of a folder below it.
-        wcscpy(folder, root);
-        ClearEntries();
+void MediaFolder::ResetToRoot(SubfolderListing* shared) {
+    // Without its root the model must not go on listing the entries of a folder below it.
+    wcscpy(folder, root);
+    ClearEntries();
+    if (root[0] != 0 && IsExistingFolder(root)) {
+        Scan(shared);
     }
     selected = 0;
     top = 0;

@@ -7,6 +7,7 @@
 
 #include "corvina/media/item_list.h"
 #include "corvina/media/media_entry.h"
+#include "corvina/media/subfolder_listing.h"
 
 // The media kind index: the media kind's command identifier minus 1000.
 enum MediaKindIndex {
@@ -23,16 +24,18 @@ inline constexpr int MEDIA_FOLDER_MAX_MATCHES = 65536;
 class MediaFolder {
 public:
     // Roots the model (a root longer than a path buffer holds leaves it empty, and an empty root
-    // lists nothing) and scans the root. A rowsPerPage below 1 counts as 1.
-    MediaFolder(const WCHAR* rootPath, int kindIndex, int rows);
+    // lists nothing) and scans the root. A rowsPerPage below 1 counts as 1. See Scan for shared.
+    MediaFolder(const WCHAR* rootPath, int kindIndex, int rows, SubfolderListing* shared = NULL);
     virtual ~MediaFolder();
     MediaFolder(const MediaFolder&) = delete;
     MediaFolder& operator=(const MediaFolder&) = delete;
 
     // Appends the subfolders and the files of the kind in folder, then sorts: folders first, each
     // group by path without regard to case. Hidden entries are not listed; a file named in the
-    // folder's Fail.lst is marked failed. Leaves selected and top as they are.
-    void Scan();
+    // folder's Fail.lst is marked failed. Leaves selected and top as they are. With a shared
+    // listing that holds this folder, its subfolders are taken from it instead of searched; one
+    // that does not is filled for the next model of the round.
+    void Scan(SubfolderListing* shared = NULL);
     // Releases every entry; folder, selection and current file stay.
     void ClearEntries();
 
@@ -57,8 +60,9 @@ public:
     // Lists the folder of the current file and selects the file; with onlyIfShown only when that
     // folder is the one listed.
     BOOL RevealCurrentFile(BOOL onlyIfShown);
-    // Lists the root again, selects entry 0 on the first page and forgets the current file.
-    void ResetToRoot();
+    // Lists the root again, selects entry 0 on the first page and forgets the current file. See
+    // Scan for shared.
+    void ResetToRoot(SubfolderListing* shared = NULL);
 
     // Selects index, or the nearest entry from it in the given direction that has not failed.
     // hasUpRow: the position before entry 0 is the up row of a folder below the root.

@@ -179,3 +179,33 @@ TEST(MediaFolderScan, NextSubfolderAfterWalksTheFoldersInDisplayOrder) {
 }
 
 } // namespace
+
+// The three models of one round share the search for subfolders: each lists what a model of its
+// own would list, fail marks included; a listing of another folder is searched afresh.
+TEST(MediaFolderScan, ModelsOfOneRoundShareTheSubfolderSearch) {
+    TempDeviceRoot root;
+    Build(root, {"b/", "A/", ".hidden/", "live.mp3/", "A/deep.mp3", "x.mp3", "y.avi", "z.jpg"});
+    root.WriteFile("\\USBDisk\\Fail.lst", PathRecordBytes(u"\\USBDisk\\x.mp3"));
+    SubfolderListing shared;
+    for (int kind : {KIND_INDEX_AUDIO, KIND_INDEX_VIDEO, KIND_INDEX_PHOTO}) {
+        SCOPED_TRACE(kind);
+        MediaFolder alone(u"\\USBDisk", kind, 6);
+        MediaFolder sharing(u"\\USBDisk", kind, 6, &shared);
+        EXPECT_EQ(Listing(sharing), Listing(alone));
+    }
+    MediaFolder audio(u"\\USBDisk", KIND_INDEX_AUDIO, 6, &shared);
+    EXPECT_EQ(Listing(audio),
+              (std::vector<std::string>{"D A", "D b", "D live.mp3", "D live.mp3", "F! x.mp3"}));
+
+    // The listing holds \USBDisk; a model of a folder below it searches that folder itself.
+    MediaFolder below(u"\\USBDisk\\A", KIND_INDEX_AUDIO, 6, &shared);
+    EXPECT_EQ(Listing(below), (std::vector<std::string>{"F deep.mp3"}));
+    EXPECT_TRUE(shared.Holds(u"\\USBDisk\\A"));
+
+    // A disk that comes: the three models reset to the new root through one new listing.
+    root.MakeDir("\\USBDisk\\New");
+    SubfolderListing round;
+    audio.ResetToRoot(&round);
+    EXPECT_EQ(Listing(audio), (std::vector<std::string>{"D A", "D b", "D live.mp3", "D live.mp3",
+                                                        "D New", "F! x.mp3"}));
+}
