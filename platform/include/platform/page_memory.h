@@ -36,7 +36,7 @@ public:
     size_t Size() const { return bytes_; }
 
     // Blocks from this size on are mapped; smaller ones are not worth a system call.
-    static constexpr size_t kMappedFrom = 64 * 1024;
+    static constexpr size_t kMappedFrom = 16 * 1024;
 
 private:
     void Release();
