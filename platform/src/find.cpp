@@ -1,13 +1,16 @@
 // Searches of the device file system: FindFirstFileW, FindNextFileW, FindClose.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include <climits>
 #include <cstdlib>
 #include <string>
 
 #include "device_fs.h"
+#include "directory_listing_cache.h"
 #include "handles.h"
 #include "platform/device_root.h"
 #include "platform/unicode.h"
@@ -104,17 +107,18 @@ private:
 
 class FindObject : public KernelObject {
 public:
-    FindObject(DIR* dir, std::string dirHost, std::u16string_view pattern, std::string root)
-        : dir_(dir), dirHost_(std::move(dirHost)), pattern_(pattern), root_(std::move(root)),
-          onFat_(fs::IsOnFat(dirHost_)) {}
+    FindObject(DIR* dir, DirectoryRead read, std::string dirHost, std::u16string_view pattern,
+               std::string root, bool onFat)
+        : dir_(dir), read_(std::move(read)), dirHost_(std::move(dirHost)), pattern_(pattern),
+          root_(std::move(root)), onFat_(onFat) {}
     ~FindObject() override { closedir(dir_); }
     FindObject(const FindObject&) = delete;
     FindObject& operator=(const FindObject&) = delete;
 
     // Fills data with the next matching entry; false at the end.
     bool Next(WIN32_FIND_DATAW& data) {
-        while (const dirent* entry = readdir(dir_)) {
-            const std::string_view hostName = entry->d_name;
+        while (const char* entryName = NextName()) {
+            const std::string_view hostName = entryName;
             if (hostName == "." || hostName == "..") {
                 continue;
             }
@@ -136,7 +140,7 @@ public:
                 continue;
             }
             struct stat info;
-            if (fstatat(dirfd(dir_), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (fstatat(dirfd(dir_), entryName, &info, AT_SYMLINK_NOFOLLOW) != 0) {
                 continue;
             }
             std::string host = dirHost_ + "/" + std::string(hostName);
@@ -177,7 +181,22 @@ private:
         data.cFileName[name.size()] = 0;
     }
 
-    DIR* dir_;
+    // The next entry's name: from the listing the search began with, then read on from the
+    // directory when that was not all of it; null at the end.
+    const char* NextName() {
+        if (read_.entries && next_ < read_.entries->Size()) {
+            return (*read_.entries)[next_++].name;
+        }
+        if (read_.complete) {
+            return nullptr;
+        }
+        const dirent* entry = readdir(dir_);
+        return entry != nullptr ? entry->d_name : nullptr;
+    }
+
+    DIR* dir_; // also the base of each entry's fstatat when the entries come from the cache
+    DirectoryRead read_;
+    size_t next_ = 0;
     std::string dirHost_;
     Pattern pattern_;
     std::string root_;
@@ -206,8 +225,15 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    auto search =
-        std::make_shared<platform::FindObject>(dir, resolved->host, resolved->lastName, *root);
+    // The directory's identity and file system decide whether its listing may come from the cache.
+    struct stat info;
+    struct statfs fsInfo;
+    const bool known = fstat(dirfd(dir), &info) == 0 && fstatfs(dirfd(dir), &fsInfo) == 0;
+    auto read = known ? platform::DirectoryListingCache::Process().Read(dir, info, fsInfo.f_type)
+                      : platform::DirectoryRead{};
+    auto search = std::make_shared<platform::FindObject>(
+        dir, std::move(read), resolved->host, resolved->lastName, *root,
+        known && fsInfo.f_type == MSDOS_SUPER_MAGIC);
     if (!search->Next(*data)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;

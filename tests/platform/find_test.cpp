@@ -2,8 +2,13 @@
 
 #include <windows.h>
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +19,21 @@
 namespace {
 
 using testing_support::TempDeviceRoot;
+
+// The names a search reports, in its order.
+std::vector<std::string> FindInOrder(const WCHAR* pattern) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW data;
+    HANDLE h = FindFirstFileW(pattern, &data);
+    if (h == INVALID_HANDLE_VALUE) {
+        return names;
+    }
+    do {
+        names.push_back(platform::Utf16ToUtf8(data.cFileName));
+    } while (FindNextFileW(h, &data));
+    EXPECT_TRUE(FindClose(h));
+    return names;
+}
 
 std::vector<std::string> Find(const WCHAR* pattern, std::vector<DWORD>* attributes = nullptr) {
     std::vector<std::string> names;
@@ -126,6 +146,81 @@ TEST(Find, ErrorsForMissingFoldersAndNoMatches) {
     EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
     EXPECT_FALSE(FindNextFileW(INVALID_HANDLE_VALUE, &data));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+}
+
+// A folder's listing is kept between searches (on the file systems that allow it): a change made
+// between two searches of the same folder must show in the second one.
+TEST(Find, ASecondSearchSeesEveryChangeOfTheFolder) {
+    namespace stdfs = std::filesystem;
+    using V = std::vector<std::string>;
+    const struct {
+        const char* change;
+        std::function<void(const TempDeviceRoot&)> make;
+        V names;
+    } cases[] = {
+        {"file created", [](auto& root) { root.WriteFile("\\D\\new.mp3", ""); },
+         V{"keep.mp3", "new.mp3", "old.mp3"}},
+        {"file deleted", [](auto& root) { stdfs::remove(root.HostOf("\\D\\old.mp3")); },
+         V{"keep.mp3"}},
+        {"renamed within",
+         [](auto& root) {
+             stdfs::rename(root.HostOf("\\D\\old.mp3"), root.HostOf("\\D\\renamed.mp3"));
+         },
+         V{"keep.mp3", "renamed.mp3"}},
+        {"renamed in",
+         [](auto& root) {
+             stdfs::rename(root.HostOf("\\Other\\in.mp3"), root.HostOf("\\D\\in.mp3"));
+         },
+         V{"in.mp3", "keep.mp3", "old.mp3"}},
+        {"renamed out",
+         [](auto& root) {
+             stdfs::rename(root.HostOf("\\D\\old.mp3"), root.HostOf("\\Other\\old.mp3"));
+         },
+         V{"keep.mp3"}},
+        {"folder created", [](auto& root) { root.MakeDir("\\D\\Sub"); },
+         V{"Sub", "keep.mp3", "old.mp3"}},
+        {"folder replaced",
+         [](auto& root) {
+             stdfs::rename(root.HostOf("\\D"), root.HostOf("\\Gone"));
+             root.WriteFile("\\D\\other.mp3", "");
+         },
+         V{"other.mp3"}},
+    };
+    for (const auto& c : cases) {
+        TempDeviceRoot root;
+        root.WriteFile("\\D\\keep.mp3", "");
+        root.WriteFile("\\D\\old.mp3", "");
+        root.WriteFile("\\Other\\in.mp3", "");
+        ASSERT_EQ(Find(TEXT("\\D\\*.*")), (V{"keep.mp3", "old.mp3"})) << c.change;
+        c.make(root);
+        EXPECT_EQ(Find(TEXT("\\D\\*.*")), c.names) << c.change;
+    }
+}
+
+// Searches repeated without a change report what a fresh read of the folder gives, in its order.
+TEST(Find, RepeatedSearchesKeepTheFolderOrder) {
+    TempDeviceRoot root;
+    for (int i = 0; i < 200; ++i) {
+        root.WriteFile("\\D\\clip" + std::to_string(i) + (i % 3 == 0 ? ".mp3" : ".avi"), "");
+    }
+    std::vector<std::string> all;
+    std::vector<std::string> mp3;
+    DIR* dir = opendir(root.HostOf("\\D").c_str());
+    ASSERT_NE(dir, nullptr);
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            all.push_back(name);
+            if (name.ends_with(".mp3")) {
+                mp3.push_back(name);
+            }
+        }
+    }
+    closedir(dir);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(FindInOrder(TEXT("\\D\\*.*")), all) << round;
+        EXPECT_EQ(FindInOrder(TEXT("\\D\\*.MP3")), mp3) << round;
+    }
 }
 
 } // namespace
