@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -132,6 +134,24 @@ TEST_F(DirectoryListingCacheTest, ListsWholeWhereNothingIsKept) {
         Touch(path + "/new");
         EXPECT_EQ(ReadThrough(cache, path, c.fsType).names, FreshRead(path)) << c.what;
     }
+}
+
+// A forked child shares the parent's inotify queue; were it to read that queue, it would take the
+// events that the parent's listings depend on.
+TEST_F(DirectoryListingCacheTest, AForkedChildLeavesTheParentsEventsAlone) {
+    DirectoryListingCache cache({.directories = 4, .entriesPerDirectory = 100});
+    const std::string path = MakeDir("d", 3);
+    ReadThrough(cache, path);
+    Touch(path + "/new");
+    const pid_t child = fork();
+    if (child == 0) {
+        ReadThrough(cache, path);
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(ReadThrough(cache, path).names, FreshRead(path));
 }
 
 } // namespace
