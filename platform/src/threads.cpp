@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/idle_work.h"
 #include "waitable.h"
 
 namespace platform {
@@ -94,6 +95,18 @@ void Sleep(DWORD milliseconds) {
     if (milliseconds == 0) {
         std::this_thread::yield();
         return;
+    }
+    // A long sleep first does the thread's deferred work; it still ends at its deadline unless
+    // that work took longer.
+    if (milliseconds >= platform::kIdleSleep) {
+        const clk::Millis deadline = clk::Now() + milliseconds;
+        platform::RunIdleWork();
+        const clk::Millis now = clk::Now();
+        milliseconds = now < deadline ? DWORD(deadline - now) : 0;
+        if (milliseconds == 0) {
+            platform::CheckTerminated();
+            return;
+        }
     }
     if (platform::currentThread) {
         auto state = platform::currentThread;

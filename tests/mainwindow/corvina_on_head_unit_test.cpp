@@ -228,8 +228,15 @@ TEST_P(RowScrollingTest, SettingTwoDecidesWhetherTheSelectedNameScrolls) {
         }
         return pixels;
     };
-    ASSERT_TRUE(WaitUntil([&] { return !nameField().empty(); }));
-    const auto first = nameField();
+    // The list is drawn once the field stays as it is for a moment (a scrolling name stands
+    // still for half a second between its steps).
+    std::vector<platform::Pixel> first;
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto before = nameField();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        first = nameField();
+        return !first.empty() && first == before;
+    }));
     // The name moves every half second while it scrolls; two seconds see it move several times.
     bool moved = false;
     for (int i = 0; i < 40 && !moved; ++i) {

@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <atomic>
+#include <thread>
 
 #include "platform/clock.h"
+#include "platform/idle_work.h"
 
 namespace {
 
@@ -73,6 +75,57 @@ TEST_F(VirtualClock, TerminateThreadEndsAThreadAtItsNextWait) {
 TEST(Waits, WaitingOnANonObjectFails) {
     EXPECT_EQ(WaitForSingleObject(nullptr, 0), WAIT_FAILED);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+}
+
+} // namespace
+
+namespace {
+
+// Deferred work runs at the start of the thread's next long sleep, which still ends at its
+// deadline; work that outlasts the sleep makes it end with the work.
+TEST_F(VirtualClock, ALongSleepFirstDoesTheThreadsDeferredWork) {
+    const struct {
+        DWORD sleep;
+        platform::clock::Millis work; // virtual time the work takes
+        bool runs;
+        DWORD elapsed;
+    } cases[] = {
+        {500, 120, true, 500},
+        {500, 700, true, 700},
+        {platform::kIdleSleep - 1, 10, false, platform::kIdleSleep - 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "Sleep(" << c.sleep << ") with " << c.work << " ms");
+        int ran = 0;
+        platform::DeferUntilIdle([&] {
+            ++ran;
+            platform::clock::Advance(c.work);
+        });
+        const DWORD start = GetTickCount();
+        Sleep(c.sleep);
+        EXPECT_EQ(GetTickCount() - start, c.elapsed);
+        EXPECT_EQ(ran, c.runs ? 1 : 0);
+        platform::RunIdleWork(); // nothing left for the next case
+    }
+}
+
+TEST_F(VirtualClock, DeferredWorkStaysWithItsThreadAndIsBounded) {
+    std::atomic<int> ran{0};
+    for (size_t i = 0; i < platform::kIdleQueue + 5; ++i) {
+        platform::DeferUntilIdle([&] { ++ran; });
+    }
+    // Another thread does not run this thread's work.
+    std::thread other([] { platform::RunIdleWork(); });
+    other.join();
+    EXPECT_EQ(ran, 0);
+    Sleep(500);
+    EXPECT_EQ(ran, int(platform::kIdleQueue)); // the work beyond the bound was dropped
+    // Work deferred by deferred work waits for the sleep after.
+    platform::DeferUntilIdle([&] { platform::DeferUntilIdle([&] { ran += 100; }); });
+    Sleep(500);
+    EXPECT_EQ(ran, int(platform::kIdleQueue));
+    Sleep(500);
+    EXPECT_EQ(ran, int(platform::kIdleQueue) + 100);
 }
 
 } // namespace

@@ -80,4 +80,8 @@ struct LineLayout {
 LineLayout LayoutLine(const Font& font, std::u16string_view text, const Rect& rect,
                       LineOptions options);
 
+// Loads the font libraries, reads fontconfig's configuration and opens the system face, which the
+// first text of a process otherwise waits for (several milliseconds).
+void WarmUp();
+
 } // namespace platform::text

@@ -71,6 +71,10 @@ std::shared_ptr<const Font> Font::Open(const FontRequest& request) {
     return Cache().Open(request);
 }
 
+void WarmUp() {
+    Font::Open(FontRequest{std::u16string(kSystemFace)});
+}
+
 Font::Font(std::shared_ptr<FontFace> face) : face_(std::move(face)) {}
 Font::~Font() = default;
 

@@ -1,7 +1,10 @@
 // CreateWindowExW, DestroyWindow and the default window procedure.
 #include <algorithm>
+#include <mutex>
 
 #include "display_backend.h"
+#include "platform/idle_work.h"
+#include "platform/text.h"
 #include "platform/screen.h"
 #include "window_manager.h"
 
@@ -138,6 +141,11 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
             Display().TopLevelCreated(info, surface);
         }
     }
+    // A program with a window is about to draw text: the text engine is made ready in the
+    // thread's next pause (a program that waits in its WM_CREATE, as Corvina does for the USB
+    // disk, then pays nothing for it on its first paint).
+    static std::once_flag textEngine;
+    std::call_once(textEngine, [] { DeferUntilIdle(text::WarmUp); });
 
     CREATESTRUCTW create{parameter, instance, menu,        parent,     height,    width,
                          y,         x,        LONG(style), windowName, className, exStyle};
