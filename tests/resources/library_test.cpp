@@ -126,3 +126,32 @@ TEST_F(ResourceLibrary, RefusalsCarryThePlatformsCodes) {
 }
 
 } // namespace
+
+namespace {
+
+// A loaded bitmap decodes when it is first drawn or in its thread's next pause, from the library's
+// bytes, which it keeps after FreeLibrary: both ways give the library's pixels.
+TEST_F(ResourceLibrary, ALoadedBitmapKeepsItsPixelsAfterTheLibraryIsFreed) {
+    for (const bool pauseFirst : {false, true}) {
+        SCOPED_TRACE(pauseFirst ? "decoded in a pause" : "decoded when drawn");
+        HMODULE library = LoadLibraryW(TEXT("testskin.dll"));
+        ASSERT_NE(library, nullptr);
+        HBITMAP bitmap = LoadBitmapW(library, MAKEINTRESOURCEW(10));
+        ASSERT_NE(bitmap, nullptr);
+        if (pauseFirst) {
+            Sleep(60);
+        }
+        ASSERT_TRUE(FreeLibrary(library));
+        BITMAP info{};
+        ASSERT_EQ(GetObjectW(bitmap, sizeof info, &info), int(sizeof info));
+        EXPECT_EQ(info.bmWidth, 3);
+        HDC memory = CreateCompatibleDC(nullptr);
+        HGDIOBJ previous = SelectObject(memory, bitmap);
+        EXPECT_EQ(GetPixel(memory, 0, 0), RGB(0x10, 0x20, 0x30));
+        SelectObject(memory, previous);
+        DeleteDC(memory);
+        DeleteObject(bitmap);
+    }
+}
+
+} // namespace

@@ -1,8 +1,9 @@
 // Work that a thread may put off until it next sleeps: preparations that would otherwise fall on
-// the first use, such as opening a font (fontconfig's set-up and the face file take milliseconds).
-// A program that creates its fonts and then sleeps (Corvina waits for the USB disk) pays for them
-// during the pause instead of on its first paint. The work runs on the thread that deferred it,
-// so it needs no lock of its own and cannot outlive the process's static objects.
+// the first use, such as readying the text engine or decoding a loaded bitmap.
+// A program that makes its window and loads its pictures and then sleeps (Corvina waits for the
+// USB disk) pays for them during the pause instead of on its first paint. The work runs on the
+// thread that deferred it, so it needs no lock of its own and cannot outlive the process's static
+// objects.
 #pragma once
 
 #include <functional>
@@ -18,6 +19,6 @@ void DeferUntilIdle(std::function<void()> work);
 void RunIdleWork();
 
 inline constexpr unsigned kIdleSleep = 50;
-inline constexpr size_t kIdleQueue = 16;
+inline constexpr size_t kIdleQueue = 256;
 
 } // namespace platform

@@ -69,4 +69,21 @@ bool RegisterProgramResources(std::span<const uint8_t> container);
 // nothing when the bytes are not such a bitmap or are cut short.
 std::optional<Surface> DecodeBmp(std::span<const uint8_t> bytes);
 
+// Where a bitmap's pixels lie in its bytes and how they read, once every header, size and offset
+// has been checked: decoding them then cannot fail.
+struct BmpLayout {
+    int width = 0;
+    int height = 0;
+    bool topDown = false;
+    int bitCount = 0;
+    size_t stride = 0;
+    size_t pixelsAt = 0;
+    Pixel palette[256] = {}; // indices past the palette draw black
+};
+
+// The layout of a bitmap that DecodeBmp would decode; nothing where it would refuse.
+std::optional<BmpLayout> ReadBmpLayout(std::span<const uint8_t> bytes);
+// The pixels of bytes that ReadBmpLayout accepted with that layout.
+Surface DecodeBmpPixels(const BmpLayout& layout, std::span<const uint8_t> bytes);
+
 } // namespace platform::resources

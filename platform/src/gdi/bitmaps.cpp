@@ -1,5 +1,7 @@
 // Bitmaps: compatible bitmaps (always 32 bits a pixel) and bitmaps loaded from resources.
+#include "platform/idle_work.h"
 #include "platform/resources.h"
+#include "resources/module_table.h"
 
 #include "gdi_objects.h"
 
@@ -34,10 +36,18 @@ HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
     if (bytes == nullptr || size == 0) {
         return nullptr;
     }
-    auto decoded = resources::DecodeBmp(std::span<const uint8_t>(bytes, size));
-    if (!decoded) {
+    const std::span<const uint8_t> data(bytes, size);
+    const auto layout = resources::ReadBmpLayout(data);
+    if (!layout) {
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return nullptr;
     }
-    return static_cast<HBITMAP>(AddObject(std::make_shared<BitmapObject>(std::move(*decoded))));
+    auto bitmap = std::make_shared<BitmapObject>(
+        *layout, data, resources::ModuleTable::Instance().BytesHolder(instance));
+    platform::DeferUntilIdle([weak = std::weak_ptr<BitmapObject>(bitmap)] {
+        if (auto alive = weak.lock()) {
+            alive->Pixels();
+        }
+    });
+    return static_cast<HBITMAP>(AddObject(std::move(bitmap)));
 }

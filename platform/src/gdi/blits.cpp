@@ -22,7 +22,7 @@ Source SourceOf(HANDLE handle) {
         return Source{dc->Target(), dc->viewportX + dc->originX, dc->viewportY + dc->originY, dc};
     }
     if (auto bitmap = std::dynamic_pointer_cast<BitmapObject>(object)) {
-        return Source{&bitmap->surface, 0, 0, bitmap};
+        return Source{&bitmap->Pixels(), 0, 0, bitmap};
     }
     return {};
 }

@@ -20,15 +20,14 @@ void SelectDefaults(DeviceContext& dc) {
 
 Surface* DeviceContext::Target() {
     if (memory) {
-        return bitmap ? &bitmap->surface : nullptr;
+        return bitmap ? &bitmap->Pixels() : nullptr;
     }
     return windowSurface.get();
 }
 
 Region DeviceContext::Clip() {
     if (memory) {
-        return bitmap ? Region(Rect{0, 0, bitmap->surface.Width(), bitmap->surface.Height()})
-                      : Region();
+        return bitmap ? Region(Rect{0, 0, bitmap->Width(), bitmap->Height()}) : Region();
     }
     return windowClip;
 }

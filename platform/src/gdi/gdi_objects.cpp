@@ -83,6 +83,27 @@ HGDIOBJ StockBitmap() {
     return bitmap;
 }
 
+BitmapObject::BitmapObject(Surface s)
+    : width_(s.Width()), height_(s.Height()), surface_(std::move(s)) {
+    std::call_once(decoded_, [] {}); // nothing to decode
+}
+
+BitmapObject::BitmapObject(const resources::BmpLayout& layout, std::span<const uint8_t> bytes,
+                           std::shared_ptr<const void> bytesHolder)
+    : width_(layout.width), height_(layout.height),
+      layout_(std::make_unique<resources::BmpLayout>(layout)), bytes_(bytes),
+      bytesHolder_(std::move(bytesHolder)) {}
+
+Surface& BitmapObject::Pixels() {
+    std::call_once(decoded_, [this] {
+        surface_ = resources::DecodeBmpPixels(*layout_, bytes_);
+        layout_.reset();
+        bytes_ = {};
+        bytesHolder_.reset();
+    });
+    return surface_;
+}
+
 } // namespace platform::gdi
 
 using namespace platform;
@@ -132,8 +153,8 @@ int GetObjectW(HGDIOBJ handle, int size, LPVOID buffer) {
             return 0;
         }
         BITMAP info{};
-        info.bmWidth = bitmap->surface.Width();
-        info.bmHeight = bitmap->surface.Height();
+        info.bmWidth = bitmap->Width();
+        info.bmHeight = bitmap->Height();
         info.bmWidthBytes = info.bmWidth * 4;
         info.bmPlanes = 1;
         info.bmBitsPixel = 32;

@@ -5,10 +5,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 
 #include <windows.h>
 
 #include "platform/region.h"
+#include "platform/resources.h"
 #include "platform/surface.h"
 #include "platform/text.h"
 
@@ -30,12 +32,31 @@ public:
     bool stock = false; // stock objects are never deleted
 };
 
+// A bitmap's pixels. One loaded from a resource keeps the resource's checked bytes and decodes
+// them when the pixels are first needed, or in its thread's next pause if that comes first: a
+// program that loads its skin and then waits (Corvina waits for the USB disk) decodes during the
+// wait, and writing the decoded pixels into fresh memory is most of a load's cost.
 class BitmapObject : public GdiObject {
 public:
-    explicit BitmapObject(Surface s) : surface(std::move(s)) {}
+    explicit BitmapObject(Surface s);
+    BitmapObject(const resources::BmpLayout& layout, std::span<const uint8_t> bytes,
+                 std::shared_ptr<const void> bytesHolder);
     DWORD Kind() const override { return OBJ_BITMAP; }
-    Surface surface;
+
+    Surface& Pixels();
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
     int selections = 0; // device contexts it is selected into (a bitmap is in at most one)
+
+private:
+    int width_;
+    int height_;
+    std::once_flag decoded_;
+    std::unique_ptr<resources::BmpLayout> layout_; // until decoded
+    std::span<const uint8_t> bytes_;
+    std::shared_ptr<const void> bytesHolder_;
+    Surface surface_;
 };
 
 class FontObject : public GdiObject {

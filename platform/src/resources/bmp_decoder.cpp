@@ -16,7 +16,7 @@ constexpr int kLargestSide = 16384;
 
 } // namespace
 
-std::optional<Surface> DecodeBmp(std::span<const uint8_t> bytes) {
+std::optional<BmpLayout> ReadBmpLayout(std::span<const uint8_t> bytes) {
     // A BMP file starts with "BM" and a file header; a packed DIB starts with its info header.
     const bool file = bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
     const size_t info = file ? kFileHeaderSize : 0;
@@ -39,8 +39,11 @@ std::optional<Surface> DecodeBmp(std::span<const uint8_t> bytes) {
         (bitCount != 8 && bitCount != 24)) {
         return std::nullopt;
     }
-    const bool topDown = rawHeight < 0;
-    const int height = std::abs(rawHeight);
+    BmpLayout layout;
+    layout.width = width;
+    layout.height = std::abs(rawHeight);
+    layout.topDown = rawHeight < 0;
+    layout.bitCount = bitCount;
 
     // The palette follows the info header: for 8 bits, the colours the pixels index; a 24-bit
     // bitmap may carry an optional table that nothing uses.
@@ -52,40 +55,50 @@ std::optional<Surface> DecodeBmp(std::span<const uint8_t> bytes) {
     if (paletteCount > 256 || paletteCount * 4 > bytes.size() - paletteAt) {
         return std::nullopt;
     }
-    const size_t pixelsAt = file ? size_t(ReadU32(bytes, 10)) : paletteAt + paletteCount * 4;
-    if (pixelsAt < paletteAt + (bitCount == 8 ? paletteCount * 4 : 0)) {
+    layout.pixelsAt = file ? size_t(ReadU32(bytes, 10)) : paletteAt + paletteCount * 4;
+    if (layout.pixelsAt < paletteAt + (bitCount == 8 ? paletteCount * 4 : 0)) {
         return std::nullopt;
     }
-    const size_t stride = ((size_t(width) * bitCount + 31) / 32) * 4;
-    if (pixelsAt > bytes.size() || (bytes.size() - pixelsAt) / stride < size_t(height)) {
+    layout.stride = ((size_t(width) * bitCount + 31) / 32) * 4;
+    if (layout.pixelsAt > bytes.size() ||
+        (bytes.size() - layout.pixelsAt) / layout.stride < size_t(layout.height)) {
         return std::nullopt;
     }
-
-    std::vector<Pixel> palette(256, 0); // indices past the palette draw black
     if (bitCount == 8) {
         for (size_t i = 0; i < paletteCount; ++i) {
             const size_t at = paletteAt + i * 4;
-            palette[i] = MakePixel(bytes[at + 2], bytes[at + 1], bytes[at]);
+            layout.palette[i] = MakePixel(bytes[at + 2], bytes[at + 1], bytes[at]);
         }
     }
+    return layout;
+}
 
-    Surface surface(width, height);
-    for (int y = 0; y < height; ++y) {
-        const size_t sourceRow = size_t(topDown ? y : height - 1 - y);
-        const uint8_t* row = bytes.data() + pixelsAt + sourceRow * stride;
+Surface DecodeBmpPixels(const BmpLayout& layout, std::span<const uint8_t> bytes) {
+    Surface surface(layout.width, layout.height);
+    for (int y = 0; y < layout.height; ++y) {
+        const size_t sourceRow = size_t(layout.topDown ? y : layout.height - 1 - y);
+        const uint8_t* row = bytes.data() + layout.pixelsAt + sourceRow * layout.stride;
         auto target = surface.Row(y);
-        if (bitCount == 8) {
-            for (int x = 0; x < width; ++x) {
-                target[size_t(x)] = palette[row[x]];
+        if (layout.bitCount == 8) {
+            for (int x = 0; x < layout.width; ++x) {
+                target[size_t(x)] = layout.palette[row[x]];
             }
         } else {
-            for (int x = 0; x < width; ++x) {
+            for (int x = 0; x < layout.width; ++x) {
                 const uint8_t* p = row + size_t(x) * 3;
                 target[size_t(x)] = MakePixel(p[2], p[1], p[0]);
             }
         }
     }
     return surface;
+}
+
+std::optional<Surface> DecodeBmp(std::span<const uint8_t> bytes) {
+    const auto layout = ReadBmpLayout(bytes);
+    if (!layout) {
+        return std::nullopt;
+    }
+    return DecodeBmpPixels(*layout, bytes);
 }
 
 } // namespace platform::resources

@@ -76,4 +76,10 @@ bool ModuleTable::Release(HMODULE module) {
     return true;
 }
 
+std::shared_ptr<const void> ModuleTable::BytesHolder(HMODULE module) {
+    std::shared_ptr<const void> holder;
+    With(module, [&](const ResourceModule& m) { holder = m.BytesHolder(); });
+    return holder;
+}
+
 } // namespace platform::resources

@@ -24,6 +24,9 @@ public:
     // Runs `use` on the module under the table's lock; false (ERROR_INVALID_HANDLE set) when the
     // handle names no module. A null handle is the program's own module.
     bool With(HMODULE module, const std::function<void(const ResourceModule&)>& use);
+    // What keeps the module's resource bytes alive after FreeLibrary: a library's file image, or
+    // null for the program's own resources (they live as long as the program) and unknown handles.
+    std::shared_ptr<const void> BytesHolder(HMODULE module);
 
     // The handle of the library loaded from the host file, its count raised; null when it is not
     // loaded.

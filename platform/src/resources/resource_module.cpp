@@ -2,7 +2,8 @@
 
 namespace platform::resources {
 
-ResourceModule::ResourceModule(PageMemory bytes) : bytes_(std::move(bytes)) {}
+ResourceModule::ResourceModule(PageMemory bytes)
+    : bytes_(std::make_shared<const PageMemory>(std::move(bytes))) {}
 
 bool ResourceModule::AddContainer(std::span<const uint8_t> container) {
     auto parsed = ParseContainer(container);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -25,8 +26,11 @@ public:
     bool AddContainer(std::span<const uint8_t> container);
     // A library's entries from the bytes it was made with.
     bool AddOwnContainer() {
-        return AddContainer({static_cast<const uint8_t*>(bytes_.Data()), bytes_.Size()});
+        return bytes_ &&
+               AddContainer({static_cast<const uint8_t*>(bytes_->Data()), bytes_->Size()});
     }
+    // The library's bytes, shared with bitmaps that decode from them later; null for the program.
+    std::shared_ptr<const void> BytesHolder() const { return bytes_; }
 
     // The entry, or null with ERROR_RESOURCE_TYPE_NOT_FOUND / ERROR_RESOURCE_NAME_NOT_FOUND in
     // `error`.
@@ -34,7 +38,7 @@ public:
     bool Owns(const ResourceEntry* entry) const;
 
 private:
-    PageMemory bytes_;
+    std::shared_ptr<const PageMemory> bytes_;
     std::deque<ResourceEntry> entries_; // a deque keeps handed-out entry addresses stable
 };
 
