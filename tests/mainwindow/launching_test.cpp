@@ -41,6 +41,8 @@ struct KindCase {
     BYTE sourceMode;
     const char* start;
     std::vector<std::string> told; // what the other programs' windows receive
+
+    friend void PrintTo(const KindCase& c, std::ostream* out) { *out << "starts " << c.start; }
 };
 
 class ChooseKindTest : public LaunchingTest, public testing::WithParamInterface<KindCase> {};

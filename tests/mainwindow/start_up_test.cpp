@@ -64,6 +64,10 @@ struct VolumeCase {
     int volume; // -1: the volume cannot be read
     bool disk;
     const char16_t* status;
+
+    friend void PrintTo(const VolumeCase& c, std::ostream* out) {
+        *out << "volume " << c.volume << (c.disk ? ", a disk" : ", no disk");
+    }
 };
 
 class StartUpVolumeTest : public MainWindowTest, public testing::WithParamInterface<VolumeCase> {};
@@ -98,6 +102,10 @@ struct ResumeCase {
     int queued;      // the WM_COMMAND waiting in the queue, 0 for none
     int selected;    // the button selected at once, 0 for none
     bool sourceNone; // the start-up sets source mode 32
+
+    friend void PrintTo(const ResumeCase& c, std::ostream* out) {
+        *out << "source mode " << int(c.sourceMode) << (c.disk ? ", a disk" : ", no disk");
+    }
 };
 
 class StartUpResumeTest : public MainWindowTest, public testing::WithParamInterface<ResumeCase> {};
