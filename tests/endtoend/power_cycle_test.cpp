@@ -76,7 +76,7 @@ TEST_F(PowerCycleTest, EndsEveryProgramAsAPowerCutDoesAndStartsCorvinaAgain) {
     // Told of the power-off, then ended without a WM_CLOSE, and the player with it.
     EXPECT_EQ(WaitExit(corvina), 128 + SIGKILL);
     const std::string said = ReadText(corvina.output);
-    EXPECT_NE(said.find("marker written"), std::string::npos) << said;
+    EXPECT_NE(said.find("writing the marker"), std::string::npos) << said;
     EXPECT_EQ(said.find("close"), std::string::npos) << said;
     EXPECT_FALSE(WindowOfClass(u"LUMBRA"));
     EXPECT_EQ(ReadText(runtime + "/LUMBRA.log").find("closed"), std::string::npos);

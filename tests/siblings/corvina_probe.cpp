@@ -24,7 +24,8 @@
 // Window procedure of the "CORVINA" window:
 //   WM_COPYDATA           "report code=C wParam=W path=P" (P up to the first zero unit)
 //   WM_PLAY_NEXT_FOLDER   "next-folder"
-//   "WM_MCU_GET_MODE" (24, 2)  "marker written" after creating \Programs\ACC.txt
+//   "WM_MCU_GET_MODE" (24, 2)  "writing the marker", then creates \Programs\ACC.txt and says
+//                              "marker written" (unless the power is cut first)
 //   others >= WM_USER     "got MSG w=W l=L"
 //   WM_CLOSE              "close", ends the loop
 #include <windows.h>
@@ -104,6 +105,9 @@ UINT mcuGetMode = 0;
 LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == mcuGetMode && message != 0 && wParam == MCU_PARAM_ACCESSORY_POWER &&
         lParam == ACCESSORY_POWER_OFF) {
+        // Said first: the head unit cuts the power as soon as it sees the marker, which may be
+        // before a line said afterwards is out.
+        Say("writing the marker");
         HANDLE marker = CreateFileW(FILE_POWER_CYCLE_MARKER, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (marker != INVALID_HANDLE_VALUE) {
