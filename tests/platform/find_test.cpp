@@ -20,22 +20,9 @@ namespace {
 
 using testing_support::TempDeviceRoot;
 
-// The names a search reports, in its order.
-std::vector<std::string> FindInOrder(const WCHAR* pattern) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAW data;
-    HANDLE h = FindFirstFileW(pattern, &data);
-    if (h == INVALID_HANDLE_VALUE) {
-        return names;
-    }
-    do {
-        names.push_back(platform::Utf16ToUtf8(data.cFileName));
-    } while (FindNextFileW(h, &data));
-    EXPECT_TRUE(FindClose(h));
-    return names;
-}
-
-std::vector<std::string> Find(const WCHAR* pattern, std::vector<DWORD>* attributes = nullptr) {
+// The names a search reports, in its order, and their attributes when asked for.
+std::vector<std::string> FindInOrder(const WCHAR* pattern,
+                                     std::vector<DWORD>* attributes = nullptr) {
     std::vector<std::string> names;
     WIN32_FIND_DATAW data;
     HANDLE h = FindFirstFileW(pattern, &data);
@@ -50,6 +37,12 @@ std::vector<std::string> Find(const WCHAR* pattern, std::vector<DWORD>* attribut
     } while (FindNextFileW(h, &data));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_MORE_FILES));
     EXPECT_TRUE(FindClose(h));
+    return names;
+}
+
+// The names a search reports, sorted.
+std::vector<std::string> Find(const WCHAR* pattern, std::vector<DWORD>* attributes = nullptr) {
+    std::vector<std::string> names = FindInOrder(pattern, attributes);
     std::sort(names.begin(), names.end());
     return names;
 }
