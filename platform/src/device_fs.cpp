@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <linux/msdos_fs.h>
 #include <sys/ioctl.h>
 #include <sys/vfs.h>
@@ -109,21 +110,33 @@ namespace {
 
 struct Walk {
     const std::string& root;
+    bool vanished = false; // a component lay on a disk that has gone
 
     // The host name of the entry of dir that the component names: the exact name first, else the
     // first (in byte order) that equals it without regard to case.
+    // Nothing when there is none, or when the disk has gone (noted in vanished).
     std::optional<std::string> FindChild(const std::string& dir, std::u16string_view component) {
         std::string exact = Utf16ToUtf8(component);
         struct stat info;
         if (lstat(JoinHost(dir, exact).c_str(), &info) == 0) {
             return exact;
         }
+        if (Vanished(errno)) {
+            return std::nullopt;
+        }
         DIR* handle = opendir(dir.c_str());
         if (handle == nullptr) {
+            Vanished(errno);
             return std::nullopt;
         }
         std::optional<std::string> best;
-        while (const dirent* entry = readdir(handle)) {
+        for (;;) {
+            errno = 0;
+            const dirent* entry = readdir(handle);
+            if (entry == nullptr) {
+                Vanished(errno);
+                break;
+            }
             std::string_view name = entry->d_name;
             if (name == "." || name == "..") {
                 continue;
@@ -136,8 +149,17 @@ struct Walk {
             }
         }
         closedir(handle);
-        return best;
+        return vanished ? std::nullopt : best;
     }
+
+    // Notes an error of a disk that has gone; such a path never counts as "not found".
+    bool Vanished(int error) {
+        vanished = vanished || IsVanishedDiskError(error);
+        return vanished;
+    }
+
+    // The error of a path that could not be followed: the vanished disk's, else `otherwise`.
+    void Fail(DWORD otherwise) const { SetLastError(vanished ? ERROR_DEVICE_REMOVED : otherwise); }
 
     // Checks that a link stays inside the root. Returns false (with the error set) otherwise.
     bool LinkStaysInside(const std::string& candidate) {
@@ -159,13 +181,14 @@ struct Walk {
                                               std::u16string_view component) {
         auto name = FindChild(current, component);
         if (!name) {
-            SetLastError(ERROR_PATH_NOT_FOUND);
+            Fail(ERROR_PATH_NOT_FOUND);
             return std::nullopt;
         }
         std::string candidate = JoinHost(current, *name);
         struct stat info;
         if (lstat(candidate.c_str(), &info) != 0) {
-            SetLastError(ERROR_PATH_NOT_FOUND);
+            Vanished(errno);
+            Fail(ERROR_PATH_NOT_FOUND);
             return std::nullopt;
         }
         if (S_ISLNK(info.st_mode)) {
@@ -173,7 +196,8 @@ struct Walk {
                 return std::nullopt;
             }
             if (stat(candidate.c_str(), &info) != 0) {
-                SetLastError(ERROR_PATH_NOT_FOUND);
+                Vanished(errno);
+                Fail(ERROR_PATH_NOT_FOUND);
                 return std::nullopt;
             }
         }
@@ -245,6 +269,10 @@ std::optional<Resolved> ResolveLast(Walk& walk, const std::string& parent,
         return result;
     }
     auto name = walk.FindChild(parent, lastComponent);
+    if (!name && walk.vanished) {
+        walk.Fail(ERROR_FILE_NOT_FOUND);
+        return std::nullopt;
+    }
     if (!name) {
         if (lookup == Lookup::Existing) {
             SetLastError(ERROR_FILE_NOT_FOUND);
@@ -387,7 +415,32 @@ DWORD AttributesOf(const std::string& host, const struct stat& info, std::u16str
     return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
 }
 
+bool IsVanishedDiskError(int error) {
+    return error == ENOTCONN || error == ENODEV || error == EIO;
+}
+
+bool IsOnFuse(int fd) {
+    struct statfs fsInfo;
+    return fstatfs(fd, &fsInfo) == 0 && fsInfo.f_type == FUSE_SUPER_MAGIC;
+}
+
+bool DiskAnswers(int fd, bool onFuse) {
+    if (!onFuse) {
+        return true;
+    }
+    // A FUSE file system asks its driver for every statfs: nothing cached answers it.
+    struct statfs fsInfo;
+    if (fstatfs(fd, &fsInfo) != 0 && IsVanishedDiskError(errno)) {
+        SetLastError(ERROR_DEVICE_REMOVED);
+        return false;
+    }
+    return true;
+}
+
 DWORD ErrorFromErrno(int error) {
+    if (IsVanishedDiskError(error)) {
+        return ERROR_DEVICE_REMOVED;
+    }
     switch (error) {
     case ENOENT:
         return ERROR_FILE_NOT_FOUND;

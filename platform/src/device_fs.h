@@ -38,6 +38,18 @@ bool IsOnFat(const std::string& host);
 
 // Maps an errno value to the platform's error code.
 DWORD ErrorFromErrno(int error);
+// True for the errors of a disk that has gone: its FUSE driver ended (ENOTCONN), its device went
+// (ENODEV), or it stopped answering (EIO, as the kernel's FAT driver reports a pulled stick).
+// They map to ERROR_DEVICE_REMOVED, what a removed storage card gives, never to "not found".
+bool IsVanishedDiskError(int error);
+// False, with ERROR_DEVICE_REMOVED set, when the file system that holds the descriptor's file
+// no longer answers. A FUSE disk whose driver has ended still serves what the host's caches hold
+// (pages already read, attributes for a moment); the head unit's storage manager fails every call
+// on a removed disk at once, so the calls that the caches could answer ask this first. Other file
+// systems answer true without a look.
+bool DiskAnswers(int fd, bool onFuse);
+// True when the descriptor's file lies on a FUSE file system.
+bool IsOnFuse(int fd);
 
 // Fills a FILETIME from a host time.
 FILETIME FileTimeOf(const struct timespec& time);

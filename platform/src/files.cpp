@@ -193,7 +193,12 @@ bool OpenDescriptor(const std::string& host, int flags, DWORD disposition, bool 
 } // namespace
 
 FileObject::FileObject(UniqueFd fd, DWORD access, DWORD shareMode, dev_t device, ino_t inode)
-    : fd_(std::move(fd)), access_(access), shareMode_(shareMode), device_(device), inode_(inode) {}
+    : fd_(std::move(fd)), access_(access), shareMode_(shareMode), device_(device), inode_(inode),
+      onFuse_(fs::IsOnFuse(fd_.Get())) {}
+
+bool FileObject::DiskAnswers() const {
+    return fs::DiskAnswers(fd_.Get(), onFuse_);
+}
 
 FileObject::~FileObject() {
     Unclaim(device_, inode_, access_, shareMode_);
@@ -240,7 +245,14 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRI
     platform::UniqueFd& fd = opened.fd;
     const bool created = opened.created;
     struct stat info;
-    fstat(fd.Get(), &info);
+    if (fstat(fd.Get(), &info) != 0) {
+        // The disk went between the open and this look.
+        const DWORD error = fs::ErrorFromErrno(errno);
+        if (created) {
+            unlink(resolved->host.c_str());
+        }
+        return Fail(error);
+    }
     if (!created) {
         // What the first look saw may have been replaced before the open.
         if (const DWORD refusal = platform::RefusalOfExisting(info, access, disposition)) {
@@ -302,7 +314,7 @@ std::shared_ptr<FileObject> FileForTransfer(HANDLE file, const void* buffer, DWO
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, LPOVERLAPPED overlapped) {
     auto object =
         platform::FileForTransfer(file, buffer, count, read, overlapped, platform::Transfer::Read);
-    if (!object) {
+    if (!object || !object->DiskAnswers()) {
         return FALSE;
     }
     auto* bytes = static_cast<char*>(buffer);
@@ -314,7 +326,9 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, LPOVERLAPPE
             continue;
         }
         if (n < 0) {
-            SetLastError(errno == EISDIR ? ERROR_ACCESS_DENIED : ERROR_READ_FAULT);
+            SetLastError(errno == EISDIR                  ? ERROR_ACCESS_DENIED
+                         : fs::IsVanishedDiskError(errno) ? ERROR_DEVICE_REMOVED
+                                                          : ERROR_READ_FAULT);
             ok = FALSE;
             break;
         }
@@ -344,7 +358,9 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, LPOVER
             continue;
         }
         if (n < 0) {
-            SetLastError(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+            SetLastError(errno == ENOSPC                  ? ERROR_DISK_FULL
+                         : fs::IsVanishedDiskError(errno) ? ERROR_DEVICE_REMOVED
+                                                          : ERROR_WRITE_FAULT);
             ok = FALSE;
             break;
         }
@@ -419,7 +435,7 @@ BOOL SetEndOfFile(HANDLE file) {
 
 DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
     auto object = platform::LookupHandle<FileObject>(file);
-    if (!object) {
+    if (!object || !object->DiskAnswers()) {
         return 0xFFFFFFFFu;
     }
     struct stat info;

@@ -16,6 +16,8 @@ public:
     FileObject& operator=(const FileObject&) = delete;
 
     int Fd() const { return fd_.Get(); }
+    // False, with the error set, when the disk that holds the file has gone (fs::DiskAnswers).
+    bool DiskAnswers() const;
     bool CanRead() const { return (access_ & (GENERIC_READ | GENERIC_ALL)) != 0; }
     bool CanWrite() const { return (access_ & (GENERIC_WRITE | GENERIC_ALL)) != 0; }
 
@@ -25,6 +27,7 @@ private:
     DWORD shareMode_;
     dev_t device_;
     ino_t inode_;
+    bool onFuse_;
 };
 
 } // namespace platform

@@ -115,8 +115,14 @@ public:
     FindObject(const FindObject&) = delete;
     FindObject& operator=(const FindObject&) = delete;
 
-    // Fills data with the next matching entry; false at the end.
+    // The search ended because the disk went, not at the end of the folder.
+    bool Vanished() const { return vanished_; }
+
+    // Fills data with the next matching entry; false at the end, or when the disk has gone.
     bool Next(WIN32_FIND_DATAW& data) {
+        if (vanished_) {
+            return false;
+        }
         while (const char* entryName = NextName()) {
             const std::string_view hostName = entryName;
             if (hostName == "." || hostName == "..") {
@@ -141,7 +147,11 @@ public:
             }
             struct stat info;
             if (fstatat(dirfd(dir_), entryName, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-                continue;
+                if (fs::IsVanishedDiskError(errno)) {
+                    vanished_ = true; // the disk went: the search ends with its error
+                    return false;
+                }
+                continue; // deleted since it was listed
             }
             std::string host = dirHost_ + "/" + std::string(hostName);
             if (S_ISLNK(info.st_mode) && !FollowInside(host, info)) {
@@ -190,7 +200,11 @@ private:
         if (read_.complete) {
             return nullptr;
         }
+        errno = 0;
         const dirent* entry = readdir(dir_);
+        if (entry == nullptr && fs::IsVanishedDiskError(errno)) {
+            vanished_ = true;
+        }
         return entry != nullptr ? entry->d_name : nullptr;
     }
 
@@ -201,6 +215,7 @@ private:
     Pattern pattern_;
     std::string root_;
     bool onFat_;
+    bool vanished_ = false;
 };
 
 } // namespace
@@ -219,10 +234,11 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
     auto root = platform::DeviceRootHostPath();
     DIR* dir = opendir(resolved->host.c_str());
     if (dir == nullptr || !root) {
+        const bool vanished = dir == nullptr && platform::fs::IsVanishedDiskError(errno);
         if (dir != nullptr) {
             closedir(dir);
         }
-        SetLastError(ERROR_PATH_NOT_FOUND);
+        SetLastError(vanished ? ERROR_DEVICE_REMOVED : ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
     // The directory's identity and file system decide whether its listing may come from the cache.
@@ -235,7 +251,7 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
         dir, std::move(read), resolved->host, resolved->lastName, *root,
         known && fsInfo.f_type == MSDOS_SUPER_MAGIC);
     if (!search->Next(*data)) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
+        SetLastError(search->Vanished() ? ERROR_DEVICE_REMOVED : ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
     return platform::AddHandle(std::move(search));
@@ -251,7 +267,7 @@ BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW data) {
         return FALSE;
     }
     if (!search->Next(*data)) {
-        SetLastError(ERROR_NO_MORE_FILES);
+        SetLastError(search->Vanished() ? ERROR_DEVICE_REMOVED : ERROR_NO_MORE_FILES);
         return FALSE;
     }
     return TRUE;

@@ -22,7 +22,10 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
     auto resolved = platform::fs::Resolve(path, creates ? platform::fs::Lookup::LastMayBeNew
                                                         : platform::fs::Lookup::Existing);
     if (!resolved) {
-        errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
+        const DWORD error = GetLastError();
+        errno = error == ERROR_ACCESS_DENIED    ? EACCES
+                : error == ERROR_DEVICE_REMOVED ? ENODEV
+                                                : ENOENT;
         return nullptr;
     }
     if (resolved->exists && S_ISDIR(resolved->info.st_mode)) {
