@@ -1,7 +1,8 @@
 // The display server's frame handling: a greeted program sends any packets; the server must
 // answer or drop it, never crash, and go on serving. Input: packets as [u16 length][bytes], the
-// first after a valid greeting. The USB insert request is passed over (it copies a folder the
-// packet names), and so is the power cycle (it ends the programs' processes and starts one).
+// first after a valid greeting. The USB insert requests are passed over (they copy a folder or
+// mount an image the packet names), and so is the power cycle (it ends the programs' processes
+// and starts one).
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -53,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at += 2 + length;
         if (const auto header = ParseHeader(packet);
             header && (header->type == FrameType::ControlUsbInsert ||
+                       header->type == FrameType::ControlUsbInsertImage ||
                        header->type == FrameType::ControlPowerCycle)) {
             continue;
         }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "headunit/control/control_client.h"
+#include "headunit/server/usb_change.h"
 #include "platform/display_protocol.h"
 #include "platform/display_socket.h"
 #include "platform/screen.h"
@@ -188,21 +189,62 @@ std::optional<Command> CheckMcu(const Arguments& a, Command c, std::string& prob
     return std::nullopt;
 }
 
+std::string Absolute(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::absolute(path, error).string();
+}
+
+// usb insert --image FILE [--read-only]
+std::optional<Command> CheckUsbImage(const Arguments& a, Command c) {
+    const bool readOnly = a.size() == 5 && a[4] == "--read-only";
+    if (a.size() != 4 && !readOnly) {
+        return std::nullopt;
+    }
+    c.name = "usb insert image";
+    c.text = Absolute(a[3]);
+    c.value = readOnly ? 1 : 0;
+    return c;
+}
+
+// usb pull [--delay MS]
+std::optional<Command> CheckUsbPull(const Arguments& a, Command c) {
+    c.name = "usb pull";
+    c.value = uint32_t(UsbChange::kDefaultPullDelay.count());
+    if (a.size() == 2) {
+        return c;
+    }
+    const auto delay = a.size() == 4 && a[2] == "--delay"
+                           ? Number(a[3], platform::display::frames::ControlUsbPull::kMaxDelayMs)
+                           : std::nullopt;
+    if (!delay) {
+        return std::nullopt;
+    }
+    c.value = *delay;
+    return c;
+}
+
 std::optional<Command> CheckUsb(const Arguments& a, Command c, std::string& problem) {
-    if ((a.size() == 2 || a.size() == 3) && a[1] == "insert") {
+    std::optional<Command> checked;
+    if (a.size() >= 4 && a[1] == "insert" && a[2] == "--image") {
+        checked = CheckUsbImage(a, c);
+    } else if ((a.size() == 2 || a.size() == 3) && a[1] == "insert") {
         c.name = "usb insert";
         if (a.size() == 3) {
-            std::error_code error;
-            c.text = std::filesystem::absolute(a[2], error).string();
+            c.text = Absolute(a[2]);
         }
-        return c;
-    }
-    if (a.size() == 2 && a[1] == "remove") {
+        checked = c;
+    } else if (a.size() == 2 && a[1] == "remove") {
         c.name = "usb remove";
-        return c;
+        checked = c;
+    } else if (a.size() >= 2 && a[1] == "pull") {
+        checked = CheckUsbPull(a, c);
     }
-    problem = "usb takes: insert [DIR], or remove";
-    return std::nullopt;
+    if (!checked) {
+        problem = "usb takes: insert [DIR], insert --image FILE [--read-only], remove, or "
+                  "pull [--delay MS] (MS at most " +
+                  std::to_string(platform::display::frames::ControlUsbPull::kMaxDelayMs) + ")";
+    }
+    return checked;
 }
 
 std::optional<Command> CheckScreenshot(const Arguments& a, Command c, std::string& problem) {
@@ -385,6 +427,12 @@ int RunControl(const std::vector<std::string>& arguments) {
     }
     if (name == "usb remove") {
         return Report(client->UsbRemove());
+    }
+    if (name == "usb insert image") {
+        return Report(client->UsbInsertImage(command->text, command->value != 0));
+    }
+    if (name == "usb pull") {
+        return Report(client->UsbPull(command->value));
     }
     if (name == "screenshot") {
         return ScreenshotCommand(*client, *command);

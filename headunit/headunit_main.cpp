@@ -43,14 +43,17 @@ void PrintHelp() {
 
 Serve the head unit's 800 x 480 screen:
   headunit serve [--headless] [--root DIR] [--runtime DIR]
-                 [--disk DIR | --demo-disk | --no-disk] [--no-install]
-                 [--launch 'PROGRAM ARGS']...
+                 [--disk DIR | --disk-image FILE [--read-only] | --demo-disk | --no-disk]
+                 [--no-install] [--launch 'PROGRAM ARGS']...
       --headless     no window; look at the screen with headunit screenshot
       --root DIR     the device root ("\"); default: a fresh one with a demo disk, removed at the end
       --runtime DIR  the private runtime folder (mode 0700) with the socket; default:
                      HEADUNIT_RUNTIME, else $TMPDIR/headunit-UID
       --disk DIR     insert a copy of DIR as the USB disk; --demo-disk: the demo disk;
                      --no-disk: start without a disk
+      --disk-image FILE  a FAT16 or FAT32 image as the USB disk, mounted read-write with
+                     fusefat (FUSE); what the programs write goes into it; --read-only: a
+                     write-protected stick (also an image this user may not write)
       --no-install   leave the root's \Programs folder as it is; without it the built
                      programs are installed there first
       --launch 'PROGRAM ARGS'  start a program of the device, e.g. '\Programs\Lumbra.exe small'
@@ -65,7 +68,14 @@ Drive the head unit that runs:
   headunit mcu log              the requests the MCU got, oldest first
   headunit usb insert [DIR]     insert a copy of DIR as the USB disk (without DIR: the disk
                                 removed before, else the demo disk); "WM_USB_GET_MODE" (1, 1)
-  headunit usb remove           remove the USB disk; "WM_USB_GET_MODE" (0, 0)
+  headunit usb insert --image FILE [--read-only]
+                                a FAT image as the USB disk (see serve --disk-image); without
+                                FILE, usb insert brings back an image removed before
+  headunit usb remove           remove the USB disk: "WM_USB_GET_MODE" (0, 0), then an image
+                                is unmounted cleanly (the answer comes when it is)
+  headunit usb pull [--delay MS]
+                                pull the image disk out: its file system stops answering at
+                                once, the removal is announced MS later (default 300)
   headunit screenshot FILE.png  the composed screen
   headunit windows              the top-level windows, topmost first
   headunit post CLASS MESSAGE [WPARAM LPARAM]

@@ -33,6 +33,8 @@ struct ServeOptions {
     std::string root;
     std::string runtime;
     std::string disk;
+    std::string diskImage;
+    bool readOnly = false;
     bool demoDisk = false;
     bool noDisk = false;
     bool install = true;
@@ -87,6 +89,12 @@ bool Parse(const std::vector<std::string>& arguments, ServeOptions& options, std
             if (!value(options.disk)) {
                 return false;
             }
+        } else if (a == "--disk-image") {
+            if (!value(options.diskImage)) {
+                return false;
+            }
+        } else if (a == "--read-only") {
+            options.readOnly = true;
         } else if (a == "--launch") {
             std::string line;
             if (!value(line)) {
@@ -98,8 +106,14 @@ bool Parse(const std::vector<std::string>& arguments, ServeOptions& options, std
             return false;
         }
     }
-    if (int(!options.disk.empty()) + int(options.demoDisk) + int(options.noDisk) > 1) {
-        error = "choose one of --disk, --demo-disk and --no-disk";
+    if (int(!options.disk.empty()) + int(!options.diskImage.empty()) + int(options.demoDisk) +
+            int(options.noDisk) >
+        1) {
+        error = "choose one of --disk, --disk-image, --demo-disk and --no-disk";
+        return false;
+    }
+    if (options.readOnly && options.diskImage.empty()) {
+        error = "--read-only goes with --disk-image";
         return false;
     }
     return true;
@@ -158,7 +172,7 @@ std::optional<std::string> PrepareRoot(ServeOptions& options,
             return std::nullopt;
         }
         options.root = fresh->Path();
-        if (!options.noDisk && options.disk.empty()) {
+        if (!options.noDisk && options.disk.empty() && options.diskImage.empty()) {
             options.demoDisk = true;
         }
     }
@@ -193,6 +207,15 @@ std::unique_ptr<FrontEnd> OpenFrontEnd(bool headless) {
 // insert failed (said why).
 std::optional<std::string> InsertFirstDisk(DisplayServer& server, const ServeOptions& options,
                                            const std::string& root) {
+    if (!options.diskImage.empty()) {
+        // Never a folder instead: a missing FUSE or fusefat is said, and the server stops.
+        const UsbResult inserted = server.InsertUsbImage(options.diskImage, options.readOnly);
+        if (!inserted.ok) {
+            std::fprintf(stderr, "headunit serve: %s\n", inserted.message.c_str());
+            return std::nullopt;
+        }
+        return inserted.message;
+    }
     if (options.demoDisk || !options.disk.empty()) {
         const UsbResult inserted = server.InsertUsb(options.disk);
         for (const std::string& note : inserted.notes) {

@@ -99,6 +99,15 @@ std::optional<ControlStatus> ControlClient::UsbRemove() {
     return StatusOf(frames::ControlUsbRemove{});
 }
 
+std::optional<ControlStatus> ControlClient::UsbInsertImage(const std::string& image,
+                                                           bool readOnly) {
+    return StatusOf(frames::ControlUsbInsertImage{image, readOnly});
+}
+
+std::optional<ControlStatus> ControlClient::UsbPull(uint32_t delayMs) {
+    return StatusOf(frames::ControlUsbPull{delayMs});
+}
+
 std::optional<platform::Surface> ControlClient::Screenshot() {
     std::vector<UniqueFd> fds;
     const auto answer = Ask(frames::ControlScreenshot{}, &fds);

@@ -36,6 +36,10 @@ public:
     std::optional<std::vector<std::string>> McuLog();
     std::optional<ControlStatus> UsbInsert(const std::string& directory);
     std::optional<ControlStatus> UsbRemove();
+    // A FAT image (host path) as the disk; answers once it is mounted and announced.
+    std::optional<ControlStatus> UsbInsertImage(const std::string& image, bool readOnly);
+    // Pulls the image disk; its removal is announced delayMs later.
+    std::optional<ControlStatus> UsbPull(uint32_t delayMs);
     std::optional<platform::Surface> Screenshot();
     std::optional<std::vector<WindowRow>> Windows();
     // Posts a message to the topmost window of a class: a number, or with registeredName the

@@ -80,8 +80,24 @@ bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::Co
     return true;
 }
 
+namespace {
+
+constexpr const char* kUsbBusy = "a change of the USB disk is under way; try again when it is done";
+
+} // namespace
+
 bool DisplayServer::On(ClientSession& client, uint32_t request,
                        const frames::ControlUsbInsert& frame) {
+    if (usbChange_) {
+        Reply(client, request,
+              frames::ControlUsbInsert::Answer{frames::Status::Of(false, kUsbBusy), {}});
+        return true;
+    }
+    if (frame.directory.empty() && !usb_.Image() && !usb_.Present() && !usb_.LastImage().empty()) {
+        // The disk removed before was an image: the same stick goes back in.
+        StartImageInsert(client, request, usb_.LastImage(), usb_.LastImageReadOnly(), true);
+        return true;
+    }
     const UsbResult result = InsertUsb(frame.directory);
     frames::ControlUsbInsert::Answer answer;
     answer.status = frames::Status::Of(result.ok, result.message);
@@ -92,7 +108,49 @@ bool DisplayServer::On(ClientSession& client, uint32_t request,
     return true;
 }
 
+bool DisplayServer::On(ClientSession& client, uint32_t request,
+                       const frames::ControlUsbInsertImage& frame) {
+    if (usbChange_) {
+        Reply(client, request, frames::Status::Of(false, kUsbBusy));
+        return true;
+    }
+    StartImageInsert(client, request, frame.image, frame.readOnly, false);
+    return true;
+}
+
+bool DisplayServer::On(ClientSession& client, uint32_t request,
+                       const frames::ControlUsbPull& frame) {
+    if (usbChange_) {
+        Reply(client, request, frames::Status::Of(false, kUsbBusy));
+        return true;
+    }
+    if (usb_.Image() == nullptr || usb_.Image()->Current() != FatImageMount::State::Mounted) {
+        Reply(client, request,
+              frames::Status::Of(false, "usb pull needs an image disk (headunit serve "
+                                        "--disk-image or usb insert --image); a folder disk is "
+                                        "removed with usb remove"));
+        return true;
+    }
+    if (frame.delayMs > frames::ControlUsbPull::kMaxDelayMs) {
+        Reply(client, request,
+              frames::Status::Of(false, "the delay is at most " +
+                                            std::to_string(frames::ControlUsbPull::kMaxDelayMs) +
+                                            " ms"));
+        return true;
+    }
+    StartPull(client, request, std::chrono::milliseconds(frame.delayMs));
+    return true;
+}
+
 bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::ControlUsbRemove&) {
+    if (usbChange_) {
+        Reply(client, request, frames::Status::Of(false, kUsbBusy));
+        return true;
+    }
+    if (usb_.Image() != nullptr) {
+        StartImageRemoval(client, request);
+        return true;
+    }
     const UsbResult result = RemoveUsb();
     Reply(client, request, frames::Status::Of(result.ok, result.message));
     return true;

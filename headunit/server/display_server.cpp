@@ -66,6 +66,9 @@ DisplayServer::~DisplayServer() {
     if (listen_.Valid()) {
         unlink(options_.socketPath.c_str());
     }
+    // The programs lose their display first and end, closing what they hold open on the disk,
+    // so that an image disk can then be unmounted cleanly (~UsbDisk).
+    clients_.clear();
 }
 
 bool DisplayServer::Listen(std::string& error) {
@@ -125,6 +128,12 @@ void DisplayServer::Turn(int timeoutMs) {
         constexpr int kPowerCycleStepMs = 10;
         timeoutMs = timeoutMs < 0 ? kPowerCycleStepMs : std::min(timeoutMs, kPowerCycleStepMs);
         AdvancePowerCycle();
+    }
+    if (usbChange_) {
+        // So does a change of the image disk (a mount coming up, a pulled stick's announcement).
+        constexpr int kUsbChangeStepMs = 10;
+        timeoutMs = timeoutMs < 0 ? kUsbChangeStepMs : std::min(timeoutMs, kUsbChangeStepMs);
+        AdvanceUsbChange();
     }
     std::vector<pollfd> fds;
     std::vector<uint32_t> ids;
@@ -332,6 +341,10 @@ bool DisplayServer::Handle(ClientSession& client, const FrameHeader& header,
         return Take<frames::ControlPost>(client, request, body);
     case Frame::ControlPowerCycle:
         return Take<frames::ControlPowerCycle>(client, request, body);
+    case Frame::ControlUsbInsertImage:
+        return Take<frames::ControlUsbInsertImage>(client, request, body);
+    case Frame::ControlUsbPull:
+        return Take<frames::ControlUsbPull>(client, request, body);
     default:
         return false; // a second greeting, or a frame only the server or a channel sends
     }

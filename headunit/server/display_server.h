@@ -16,6 +16,7 @@
 #include "headunit/server/client_session.h"
 #include "headunit/server/mcu_service.h"
 #include "headunit/server/power_cycle.h"
+#include "headunit/server/usb_change.h"
 #include "headunit/server/usb_disk.h"
 #include "platform/display_protocol.h"
 #include "platform/message_registry.h"
@@ -64,6 +65,9 @@ public:
     bool ReportMcu(uint32_t parameter, uint32_t value);
     UsbResult InsertUsb(const std::string& sourceDir);
     UsbResult RemoveUsb();
+    // Mounts a FAT image as the disk and announces it, waiting for the mount: for the server's
+    // start, before it serves anyone (later inserts go in steps of its turns).
+    UsbResult InsertUsbImage(const std::string& image, bool readOnly);
 
     // Composes what is damaged. What changed stays noted for the window front end until it
     // takes it, so that a screenshot composed in between hides no change from the window.
@@ -121,6 +125,8 @@ private:
     bool On(ClientSession& client, uint32_t request, const frames::ControlWindows& frame);
     bool On(ClientSession& client, uint32_t request, const frames::ControlPost& frame);
     bool On(ClientSession& client, uint32_t request, const frames::ControlPowerCycle& frame);
+    bool On(ClientSession& client, uint32_t request, const frames::ControlUsbInsertImage& frame);
+    bool On(ClientSession& client, uint32_t request, const frames::ControlUsbPull& frame);
 
     // The record of a window of the client from its frame, with the surface mapped when one came;
     // nothing when the frame breaks the protocol.
@@ -153,6 +159,19 @@ private:
     // The power cycle (power_cycle.cpp): begun by the control command, advanced at each turn.
     void StartPowerCycle(ClientSession& client, uint32_t request);
     void AdvancePowerCycle();
+    // The image disk's changes (usb_change.cpp): begun by the control command, advanced at each
+    // turn, answered when done.
+    // withNotes: asked as a plain insert, answered as one.
+    void StartImageInsert(ClientSession& client, uint32_t request, const std::string& image,
+                          bool readOnly, bool withNotes);
+    void ReplyUsb(ClientSession& client, uint32_t request, bool withNotes,
+                  const frames::Status& status);
+    void StartImageRemoval(ClientSession& client, uint32_t request);
+    void StartPull(ClientSession& client, uint32_t request, std::chrono::milliseconds delay);
+    void AdvanceUsbChange();
+    void FinishUsbChange(bool ok, const std::string& message);
+    // Where fusefat's own words go: beside the socket, in the runtime folder.
+    std::string FusefatLog() const;
 
     ServerOptions options_;
     UniqueFd listen_;
@@ -172,6 +191,7 @@ private:
     platform::MessageRegistry registered_;
     McuService mcu_;
     UsbDisk usb_;
+    std::optional<UsbChange> usbChange_;
     std::optional<PowerCycle> powerCycle_;
 };
 

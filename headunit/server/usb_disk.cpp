@@ -1,5 +1,7 @@
 #include "headunit/server/usb_disk.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <filesystem>
 #include <system_error>
@@ -76,7 +78,7 @@ void UsbDisk::MarkOurs(const std::string& origin) const {
 }
 
 UsbResult UsbDisk::Insert(const std::string& sourceDir) {
-    if (Present()) {
+    if (image_ || Present()) {
         return {false, "a USB disk is already inserted; remove it first"};
     }
     std::error_code error;
@@ -178,10 +180,46 @@ bool UsbDisk::ClearParked(std::string& kept, std::string& problem) const {
     return false;
 }
 
+UsbResult UsbDisk::StartImage(const std::string& image, bool readOnly, const std::string& logPath) {
+    if (image_ || Present()) {
+        return {false, "a USB disk is already inserted; remove it first"};
+    }
+    std::error_code error;
+    const fs::path source = fs::weakly_canonical(image, error);
+    if (error || !fs::is_regular_file(source, error)) {
+        return {false, "not an image file: " + image};
+    }
+    // A write-protected stick: asked for, or an image this user may not write.
+    const bool protectedStick = readOnly || access(source.c_str(), W_OK) != 0;
+    std::string problem;
+    image_ = FatImageMount::Start(source.string(), DiskPath(), protectedStick, logPath, problem);
+    if (!image_) {
+        return {false, "cannot mount " + source.string() + ": " + problem};
+    }
+    lastImage_.clear();
+    return {true, std::string("mounting ") + source.string() +
+                      (protectedStick ? " read-only (a write-protected stick)" : " read-write")};
+}
+
+void UsbDisk::ForgetImage() {
+    if (!image_) {
+        return;
+    }
+    if (image_->Current() != FatImageMount::State::Failed) {
+        lastImage_ = image_->Image();
+        lastImageReadOnly_ = image_->ReadOnly();
+    }
+    image_.reset();
+}
+
 UsbResult UsbDisk::Remove() {
+    if (image_) {
+        return {false, "the disk is an image: it goes in steps of the server (usb_change.h)"};
+    }
     if (!Present()) {
         return {false, "no USB disk is inserted"};
     }
+    lastImage_.clear();
     std::string kept;
     std::string problem;
     if (!ClearParked(kept, problem)) {

@@ -6,10 +6,18 @@
 // insert without a folder or the next removal. A disk that was in the root before the server knew
 // of it is the user's own and is never deleted: when another removed disk needs its place it moves
 // on to ".USBDisk-removed-N"; a copy or a demo disk waiting there is deleted then.
+//
+// The disk may also be a FAT image mounted at USBDisk (fat_image_mount.h): the image is the
+// stick, what the programs write goes into it, and nothing is copied or parked. The server
+// mounts, unmounts and pulls it in steps of its turns (usb_change.h); this class keeps the mount
+// and the image removed last, which an insert without a folder brings back.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "headunit/server/fat_image_mount.h"
 
 namespace headunit {
 
@@ -32,6 +40,18 @@ public:
     std::string DiskPath() const;
     std::string ParkedPath() const;
 
+    // Starts mounting a FAT image as the disk (a write-protected stick when readOnly); fusefat's
+    // words go to logPath. The disk is in once Image()->Poll() says Mounted.
+    UsbResult StartImage(const std::string& image, bool readOnly, const std::string& logPath);
+    // The image disk, mounting, mounted or on its way out; null for a folder disk or none.
+    FatImageMount* Image() const { return image_.get(); }
+    // The image's mount has ended (or never came up): it is forgotten, and an insert without a
+    // folder brings it back.
+    void ForgetImage();
+    // The image removed last, when it was the last disk removed; empty otherwise.
+    const std::string& LastImage() const { return lastImage_; }
+    bool LastImageReadOnly() const { return lastImageReadOnly_; }
+
 private:
     std::string MarkerPath() const;
     std::string ParkedMarkerPath() const;
@@ -42,6 +62,9 @@ private:
     void MarkOurs(const std::string& origin) const;
 
     std::string root_;
+    std::unique_ptr<FatImageMount> image_;
+    std::string lastImage_;
+    bool lastImageReadOnly_ = false;
 };
 
 } // namespace headunit

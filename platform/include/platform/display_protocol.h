@@ -77,6 +77,8 @@ enum class FrameType : uint16_t {
     ControlWindows = 47,
     ControlPost = 48,
     ControlPowerCycle = 49,
+    ControlUsbInsertImage = 50,
+    ControlUsbPull = 51,
 
     // Server to client.
     Reply = 100,
@@ -587,6 +589,29 @@ struct ControlUsbInsert {
 struct ControlUsbRemove {
     static constexpr FrameType kType = FrameType::ControlUsbRemove;
     template <class Io, class Self> static void Fields(Io&, Self&) {}
+    using Answer = Status;
+};
+
+// A FAT16 or FAT32 image (a host path) mounted as the USB disk, read-only as a write-protected
+// stick; answered once it is mounted and announced, or has failed.
+struct ControlUsbInsertImage {
+    static constexpr FrameType kType = FrameType::ControlUsbInsertImage;
+    static constexpr size_t kMaxImageBytes = 4096;
+    std::string image;
+    bool readOnly = false;
+    template <class Io, class Self> static void Fields(Io& io, Self& f) {
+        io.Utf8(f.image, kMaxImageBytes).Bool(f.readOnly);
+    }
+    using Answer = Status;
+};
+
+// The image disk pulled out: its file system stops answering at once, and the removal is
+// announced delayMs later (at most kMaxDelayMs), as the head unit's USB driver notices it.
+struct ControlUsbPull {
+    static constexpr FrameType kType = FrameType::ControlUsbPull;
+    static constexpr uint32_t kMaxDelayMs = 10000;
+    uint32_t delayMs = 0;
+    template <class Io, class Self> static void Fields(Io& io, Self& f) { io.U32(f.delayMs); }
     using Answer = Status;
 };
 

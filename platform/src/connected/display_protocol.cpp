@@ -45,6 +45,8 @@ bool IsKnownFrameType(uint16_t type) {
     case FrameType::ControlWindows:
     case FrameType::ControlPost:
     case FrameType::ControlPowerCycle:
+    case FrameType::ControlUsbInsertImage:
+    case FrameType::ControlUsbPull:
     case FrameType::Reply:
     case FrameType::DeliverPost:
     case FrameType::DeliverPen:
