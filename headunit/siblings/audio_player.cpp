@@ -34,8 +34,8 @@ HBITMAP MakeBitmap(const platform::Surface& picture) {
 
 } // namespace
 
-const PlayerKind kAudioPlayerKind{CLASS_AUDIO_PLAYER, TEXT("Lumbra"), u"Audio player", kBackground,
-                                  LAST_INFO_SECTION_AUDIO};
+const PlayerKind kAudioPlayerKind{CLASS_AUDIO_PLAYER, TEXT("Lumbra"),          u"Audio player",
+                                  kBackground,        LAST_INFO_SECTION_AUDIO, true};
 
 std::u16string TagExtractorPath() {
     WCHAR module[MAX_PATH] = {};

@@ -6,8 +6,8 @@
 
 namespace siblings {
 
-PlaySession::PlaySession(PlayerLink& link, DWORD durationMs)
-    : link_(link), duration_(std::max<DWORD>(durationMs, 1)) {}
+PlaySession::PlaySession(PlayerLink& link, DWORD durationMs, bool streams)
+    : link_(link), duration_(std::max<DWORD>(durationMs, 1)), streams_(streams) {}
 
 void PlaySession::Play(const std::u16string& path, Playlist playlist, DWORD now) {
     list_ = std::move(playlist);
@@ -23,9 +23,30 @@ void PlaySession::Play(const std::u16string& path, Playlist playlist, DWORD now)
 void PlaySession::Begin(int position, DWORD now) {
     position_ = position;
     current_ = list_.paths[size_t(position)];
-    if (!IsPlayableFile(current_)) {
+    stream_.Close();
+    const Playability playability = PlayabilityOf(current_);
+    if (playability == Playability::DiskGone) {
+        state_ = PlayState::ReadError;
+        link_.ReportReadError(current_, GetLastError());
+        return;
+    }
+    if (playability == Playability::CannotPlay) {
         state_ = PlayState::CannotPlay;
         link_.ReportCannotPlay(current_);
+        return;
+    }
+    // Opened, and the first piece read, before the file is reported as playing.
+    if (streams_ && !stream_.Open(current_)) {
+        const DWORD error = GetLastError();
+        state_ = IsDiskError(error) ? PlayState::ReadError : PlayState::CannotPlay;
+        if (state_ == PlayState::ReadError) {
+            link_.ReportReadError(current_, error);
+        } else {
+            link_.ReportCannotPlay(current_);
+        }
+        return;
+    }
+    if (streams_ && !StreamOn()) {
         return;
     }
     state_ = PlayState::Playing;
@@ -34,8 +55,25 @@ void PlaySession::Begin(int position, DWORD now) {
     link_.FileStarted(current_);
 }
 
+bool PlaySession::StreamOn() {
+    if (stream_.ReadNext()) {
+        return true;
+    }
+    const DWORD error = GetLastError();
+    stream_.Close();
+    state_ = PlayState::ReadError;
+    link_.ReportReadError(current_, error);
+    return false;
+}
+
 void PlaySession::Update(DWORD now) {
-    if (state_ != PlayState::Playing || DWORD(now - started_) < duration_) {
+    if (state_ != PlayState::Playing) {
+        return;
+    }
+    if (streams_ && !StreamOn()) {
+        return;
+    }
+    if (DWORD(now - started_) < duration_) {
         return;
     }
     if (position_ + 1 < Count()) {
@@ -43,6 +81,7 @@ void PlaySession::Update(DWORD now) {
         return;
     }
     state_ = PlayState::EndOfList;
+    stream_.Close();
     link_.RequestNextFolder();
 }
 
@@ -50,6 +89,7 @@ void PlaySession::CannotPlay() {
     if (state_ != PlayState::Playing) {
         return;
     }
+    stream_.Close();
     state_ = PlayState::CannotPlay;
     link_.ReportCannotPlay(current_);
 }

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "headunit/siblings/file_stream.h"
 #include "headunit/siblings/playlist.h"
 
 namespace siblings {
@@ -17,6 +18,8 @@ public:
     virtual void ReportPlaying(const std::u16string& path) = 0;
     virtual void ReportCannotPlay(const std::u16string& path) = 0;
     virtual void RequestNextFolder() = 0;
+    // Reading the file failed while it played (the disk went): error is the platform's code.
+    virtual void ReportReadError(const std::u16string& path, DWORD error) = 0;
     // A file has started playing (after its report).
     virtual void FileStarted(const std::u16string& path) { (void)path; }
 };
@@ -26,18 +29,20 @@ enum class PlayState {
     Playing,
     CannotPlay, // reported; Corvina marks the file and hands over the next one
     EndOfList,  // the next folder was asked for
+    ReadError,  // the disk failed a read; reported, and playing stopped
 };
 
 class PlaySession {
 public:
-    // durationMs: how long each file "plays" (at least 1 ms).
-    PlaySession(PlayerLink& link, DWORD durationMs);
+    // durationMs: how long each file "plays" (at least 1 ms). streams: the file is read while it
+    // plays (FileStream), a piece at each Update, as the audio and video players do.
+    PlaySession(PlayerLink& link, DWORD durationMs, bool streams = false);
 
     // A file handed over: it plays at its position in the playlist. A file that the playlist does
     // not hold plays alone, and the next folder is asked for after it.
     void Play(const std::u16string& path, Playlist playlist, DWORD now);
-    // Moves on when the current file's time is up: to the next entry, or at the end of the list
-    // asks for the next folder.
+    // Reads on in the current file when it streams, then moves on when the file's time is up: to
+    // the next entry, or at the end of the list asks for the next folder.
     void Update(DWORD now);
     // The current file cannot be played after all (the simulator's control message): reported,
     // and playing stops. Nothing while no file plays.
@@ -52,11 +57,18 @@ public:
     // How much of the current file has played, 0 to 1000; 0 unless playing.
     int ProgressPermille(DWORD now) const;
 
+    // Bytes of the current file read while it played.
+    unsigned long long BytesStreamed() const { return stream_.BytesRead(); }
+
 private:
     void Begin(int position, DWORD now);
+    // Reads the next piece; false (reported, playing stopped) when the read fails.
+    bool StreamOn();
 
     PlayerLink& link_;
     DWORD duration_;
+    bool streams_;
+    FileStream stream_;
     PlayState state_ = PlayState::Waiting;
     Playlist list_;
     int position_ = -1;

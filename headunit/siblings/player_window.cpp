@@ -61,7 +61,8 @@ DWORD PlayDurationFromEnvironment() {
 
 PlayerWindow::PlayerWindow(const PlayerKind& kind, std::u16string_view commandLine,
                            DWORD durationMs)
-    : SiblingWindow(kind.className, commandLine), kind_(kind), session_(*this, durationMs) {}
+    : SiblingWindow(kind.className, commandLine), kind_(kind),
+      session_(*this, durationMs, kind.streams) {}
 
 HWND PlayerWindow::Create() {
     return SiblingWindow::Create(kind_.title, kPlayerWindowRect);
@@ -130,8 +131,10 @@ void PlayerWindow::SyncTimer() {
         return;
     }
     if (playing) {
-        // Often enough for a smooth bar; the session decides when the file is over.
-        const UINT period = std::clamp<UINT>(session_.Duration() / 20, 20, 500);
+        // Often enough for a smooth bar, and for a streaming player to read on; the session
+        // decides when the file is over.
+        const UINT longest = kind_.streams ? kStreamStepMs : 500;
+        const UINT period = std::clamp<UINT>(session_.Duration() / 20, 20, longest);
         SetTimer(Handle(), TIMER_PLAYBACK, period, nullptr);
     } else {
         KillTimer(Handle(), TIMER_PLAYBACK);
@@ -152,6 +155,12 @@ void PlayerWindow::ReportCannotPlay(const std::u16string& path) {
     SendPlayerReport(Log(), PLAYER_REPORT_CANNOT_PLAY, path);
 }
 
+void PlayerWindow::ReportReadError(const std::u16string& path, DWORD error) {
+    // As the head unit's players do: Corvina puts up its restart notice.
+    Log().Line("read error " + std::to_string(error) + " in " + Quoted(path));
+    PostToCorvina(Log(), "WM_USB_READ_ERROR", WM_USB_READ_ERROR, 0, 0);
+}
+
 void PlayerWindow::RequestNextFolder() {
     Log().Line("end of the playlist");
     PostToCorvina(Log(), "WM_PLAY_NEXT_FOLDER", WM_PLAY_NEXT_FOLDER, 0, 0);
@@ -167,6 +176,8 @@ std::u16string PlayerWindow::StatusText() const {
         return u"Cannot play this file";
     case PlayState::EndOfList:
         return u"End of the list: next folder asked for";
+    case PlayState::ReadError:
+        return u"The disk cannot be read";
     }
     return {};
 }

@@ -20,6 +20,7 @@ struct PlayerKind {
     const char16_t* label; // shown in the view's header
     COLORREF background;
     LPCWSTR lastInfoSection; // the kind's section of \Programs\LastInfo.ini
+    bool streams = false;    // reads its file while it plays (the audio and video players)
 };
 
 // Corvina's opening for the player's view is x 489-726, y 81-276. Its left edge has slots that
@@ -38,6 +39,8 @@ DWORD PlayDurationFromEnvironment();
 // WM_COPYDATA has returned.
 inline constexpr UINT WM_PLAYER_START = WM_APP + 1;
 inline constexpr UINT_PTR TIMER_PLAYBACK = 1;
+// A streaming player reads a piece at least this often, so a disk that goes is noticed soon.
+inline constexpr UINT kStreamStepMs = 200;
 
 class PlayerWindow : public SiblingWindow, protected PlayerLink {
 public:
@@ -65,6 +68,7 @@ private:
     void ReportPlaying(const std::u16string& path) override;
     void ReportCannotPlay(const std::u16string& path) override;
     void RequestNextFolder() override;
+    void ReportReadError(const std::u16string& path, DWORD error) override;
 
     LRESULT OnCopyData(WPARAM wParam, const COPYDATASTRUCT* data);
     void StartPending();

@@ -4,7 +4,7 @@
 
 namespace siblings {
 
-const PlayerKind kVideoPlayerKind{CLASS_VIDEO_PLAYER, TEXT("Oskarn"), u"Video player",
-                                  RGB(22, 70, 48), LAST_INFO_SECTION_VIDEO};
+const PlayerKind kVideoPlayerKind{CLASS_VIDEO_PLAYER, TEXT("Oskarn"),          u"Video player",
+                                  RGB(22, 70, 48),    LAST_INFO_SECTION_VIDEO, true};
 
 } // namespace siblings

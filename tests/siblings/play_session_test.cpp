@@ -2,6 +2,8 @@
 // cannot play.
 #include <gtest/gtest.h>
 
+#include "fat_image.h"
+#include "headunit/server/fat_image_mount.h"
 #include "headunit/siblings/play_session.h"
 #include "platform/unicode.h"
 #include "temp_device_root.h"
@@ -23,6 +25,9 @@ public:
         events.push_back("fail " + Name(path));
     }
     void RequestNextFolder() override { events.push_back("next"); }
+    void ReportReadError(const std::u16string& path, DWORD error) override {
+        events.push_back("read error " + std::to_string(error) + " " + Name(path));
+    }
     void FileStarted(const std::u16string& path) override {
         events.push_back("start " + Name(path));
     }
@@ -139,6 +144,84 @@ TEST_F(PlaySessionTest, AFileOutsideThePlaylistPlaysAloneAndTheCommandNeedsAFile
     session.Play(u"\\USBDisk\\a.mp3", List({u"a.mp3"}), 4000);
     EXPECT_EQ(session.State(), PlayState::Playing);
     EXPECT_EQ(link.events.back(), "start a.mp3");
+}
+
+TEST_F(PlaySessionTest, AStreamingSessionReadsAPieceAtEveryStepFromTheTopAgainAtTheEnd) {
+    const std::string sound(siblings::FileStream::kPieceBytes + 100, 's');
+    root.WriteFile("\\USBDisk\\long.mp3", sound);
+    RecordingLink recorder;
+    PlaySession run(recorder, 1000, true);
+    run.Play(u"\\USBDisk\\long.mp3", List({u"long.mp3", u"a.mp3"}), 0);
+    // The first piece before the report, then one at each step: a whole piece, the rest of the
+    // file, and a whole piece from its top.
+    EXPECT_EQ(run.BytesStreamed(), siblings::FileStream::kPieceBytes);
+    run.Update(200);
+    EXPECT_EQ(run.BytesStreamed(), sound.size());
+    run.Update(400);
+    EXPECT_EQ(run.BytesStreamed(), sound.size() + siblings::FileStream::kPieceBytes);
+    // The next file opens a stream of its own.
+    run.Update(1000);
+    EXPECT_EQ(run.CurrentPath(), u"\\USBDisk\\a.mp3");
+    EXPECT_EQ(run.BytesStreamed(), 5u);
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"play long.mp3", "start long.mp3",
+                                                         "play a.mp3", "start a.mp3"}));
+}
+
+// The session's files on a FAT image mounted at \Stick, which the test pulls.
+class PulledDiskSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_FAT_IMAGES();
+        std::string problem;
+        image = testing_support::FatImageFile::Make(16, 16, problem);
+        ASSERT_TRUE(image) << problem;
+        for (const char* name : {"a.mp3", "b.mp3"}) {
+            ASSERT_TRUE(image->Add(std::string("Music/") + name, std::string(20000, 'x'), problem))
+                << problem;
+        }
+        mount = headunit::FatImageMount::Start(image->Path(), root.Host() + "/Stick", false,
+                                               image->Folder() + "/fusefat.log", problem);
+        ASSERT_TRUE(mount) << problem;
+        ASSERT_TRUE(mount->WaitMounted(std::chrono::seconds(10))) << mount->Problem();
+    }
+    void TearDown() override {
+        mount.reset();
+        EXPECT_TRUE(testing_support::UnmountAllBelow(root.Host()));
+    }
+
+    static Playlist Songs() { return {{u"\\Stick\\Music\\a.mp3", u"\\Stick\\Music\\b.mp3"}}; }
+
+    testing_support::TempDeviceRoot root;
+    std::optional<testing_support::FatImageFile> image;
+    std::unique_ptr<headunit::FatImageMount> mount;
+};
+
+TEST_F(PulledDiskSessionTest, AReadThatFailsIsReportedOnceAndPlayingStops) {
+    RecordingLink recorder;
+    PlaySession run(recorder, 1000, true);
+    run.Play(u"\\Stick\\Music\\a.mp3", Songs(), 0);
+    run.Update(200);
+    ASSERT_EQ(run.State(), PlayState::Playing);
+    mount->Pull();
+    run.Update(400);
+    EXPECT_EQ(run.State(), PlayState::ReadError);
+    run.Update(1000);
+    run.Update(2000);
+    run.CannotPlay();
+    EXPECT_EQ(recorder.events,
+              (std::vector<std::string>{"play a.mp3", "start a.mp3", "read error 1617 a.mp3"}));
+}
+
+TEST_F(PulledDiskSessionTest, AFileReachedAfterTheDiskWentIsAReadErrorNotAFailedFile) {
+    // Also a player that does not stream (the photo viewer) steps onto the gone disk.
+    RecordingLink recorder;
+    PlaySession run(recorder, 1000, false);
+    run.Play(u"\\Stick\\Music\\a.mp3", Songs(), 0);
+    mount->Pull();
+    run.Update(1000);
+    EXPECT_EQ(run.State(), PlayState::ReadError);
+    EXPECT_EQ(recorder.events,
+              (std::vector<std::string>{"play a.mp3", "start a.mp3", "read error 1617 b.mp3"}));
 }
 
 TEST_F(PlaySessionTest, ClockWrapDoesNotEndAFileEarly) {

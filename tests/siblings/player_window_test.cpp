@@ -3,6 +3,8 @@
 // view on the screen and the log.
 #include "sibling_fixture.h"
 
+#include "fat_image.h"
+#include "headunit/server/fat_image_mount.h"
 #include "headunit/siblings/player_window.h"
 #include "headunit/siblings/photo_viewer.h"
 #include "headunit/siblings/video_player.h"
@@ -101,6 +103,45 @@ TEST_F(PlayerWindowTest, ReportsAFileItIsToldItCannotPlayAndWaitsForTheNext) {
     SendPlayFile(player.Handle(), u"\\USBDisk\\Clips\\b.avi");
     Pump(0);
     EXPECT_EQ(corvina.Reports(PLAYER_REPORT_PLAYING).back(), u"\\USBDisk\\Clips\\b.avi");
+}
+
+TEST_F(PlayerWindowTest, AStreamingPlayerWhoseDiskIsPulledPostsTheReadErrorOnceAndStops) {
+    SKIP_WITHOUT_FAT_IMAGES();
+    std::string problem;
+    auto image = testing_support::FatImageFile::Make(16, 16, problem);
+    ASSERT_TRUE(image) << problem;
+    for (const char* name : {"a.avi", "b.avi"}) {
+        ASSERT_TRUE(image->Add(std::string("Clips/") + name, std::string(30000, 'f'), problem));
+    }
+    auto mount = headunit::FatImageMount::Start(image->Path(), root.Host() + "/Stick", false,
+                                                image->Folder() + "/fusefat.log", problem);
+    ASSERT_TRUE(mount) << problem;
+    ASSERT_TRUE(mount->WaitMounted(std::chrono::seconds(10))) << mount->Problem();
+    WritePlaylist({u"\\Stick\\Clips\\a.avi", u"\\Stick\\Clips\\b.avi"});
+    {
+        FakeCorvina corvina;
+        PlayerWindow player(siblings::kVideoPlayerKind, u"7", kDuration);
+        ASSERT_NE(player.Create(), nullptr);
+        SendPlayFile(player.Handle(), u"\\Stick\\Clips\\a.avi");
+        Pump(3 * siblings::kStreamStepMs);
+        // It reads while it plays: more than the first piece by now.
+        EXPECT_GT(player.Session().BytesStreamed(), siblings::FileStream::kPieceBytes);
+
+        mount->Pull();
+        Pump(siblings::kStreamStepMs);
+        EXPECT_EQ(corvina.Of(WM_USB_READ_ERROR).size(), 1u);
+        EXPECT_EQ(player.Session().State(), siblings::PlayState::ReadError);
+        Pump(10 * kDuration);
+        EXPECT_EQ(corvina.Of(WM_USB_READ_ERROR).size(), 1u);
+        EXPECT_EQ(corvina.Reports(PLAYER_REPORT_PLAYING),
+                  std::vector<std::u16string>{u"\\Stick\\Clips\\a.avi"});
+        EXPECT_TRUE(corvina.Reports(PLAYER_REPORT_CANNOT_PLAY).empty());
+        EXPECT_TRUE(corvina.Of(WM_PLAY_NEXT_FOLDER).empty());
+        EXPECT_TRUE(LogHas("OSKARN", "read error 1617 in \"\\Stick\\Clips\\a.avi\""));
+        EXPECT_TRUE(LogHas("OSKARN", "posted WM_USB_READ_ERROR"));
+    }
+    mount.reset();
+    EXPECT_TRUE(testing_support::UnmountAllBelow(root.Host()));
 }
 
 // What Corvina's restore reads: the value of a key in \Programs\LastInfo.ini, or "(none)".
