@@ -15,7 +15,8 @@ BOOL EncodePathRecord(const WCHAR* path, BYTE* record);
 // record; an odd last byte is the low byte of a unit whose high byte is zero, as a zero-filled
 // read buffer makes it. FALSE when the text was cut: the record holds a further unit that is not
 // zero after the 259 (no writer of records makes such a record; its cut text names another file).
-BOOL DecodePathRecord(const BYTE* record, DWORD count, WCHAR* text);
+// With length, the text's length in units is stored there.
+BOOL DecodePathRecord(const BYTE* record, DWORD count, WCHAR* text, DWORD* length = NULL);
 
 // Writes one record at the file's current position; TRUE only when all of it was written.
 BOOL WritePathRecord(HANDLE file, const WCHAR* path);
