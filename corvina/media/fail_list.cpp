@@ -9,17 +9,92 @@
 // The disk may still be settling when the purge runs at start-up or right after insertion.
 static constexpr DWORD FAIL_INDEX_RETRY_MS = 500;
 
-FailList::FailList() {}
+// Records read with one ReadFile. A full list read one record a call took 65,536 calls.
+static const int FAIL_LIST_BLOCK_RECORDS = 64;
+
+FailList::FailList()
+    : texts(NULL), textUnits(0), textCapacity(0), starts(NULL), count(0), capacity(0),
+      records(NULL) {}
 
 FailList::~FailList() {
     Clear();
 }
 
 void FailList::Clear() {
-    for (ItemNode* node = paths.head; node != nullptr; node = node->next) {
-        delete[] static_cast<WCHAR*>(node->item);
+    index.Clear();
+    delete[] records;
+    delete[] starts;
+    delete[] texts;
+    records = NULL;
+    starts = NULL;
+    texts = NULL;
+    textUnits = 0;
+    textCapacity = 0;
+    count = 0;
+    capacity = 0;
+}
+
+const WCHAR* FailList::RecordAt(int i) const {
+    if (i < 0 || i >= count) {
+        return NULL;
     }
-    paths.Clear();
+    return texts + starts[i];
+}
+
+// Grows an array to hold at least needed elements, doubling it; FALSE when memory cannot be had.
+template <class T> static BOOL Reserve(T** array, DWORD used, DWORD* capacity, DWORD needed) {
+    if (needed <= *capacity) {
+        return TRUE;
+    }
+    DWORD grown = *capacity < 4096 ? 4096 : *capacity;
+    while (grown < needed) {
+        grown *= 2;
+    }
+    T* larger = new (std::nothrow) T[grown];
+    if (larger == NULL) {
+        return FALSE;
+    }
+    if (used > 0) {
+        memcpy(larger, *array, used * sizeof(T));
+    }
+    delete[] * array;
+    *array = larger;
+    *capacity = grown;
+    return TRUE;
+}
+
+BOOL FailList::AppendRecord(const BYTE* record, DWORD size) {
+    DWORD recordCapacity = DWORD(capacity);
+    if (!Reserve(&texts, textUnits, &textCapacity, textUnits + MAX_PATH) ||
+        !Reserve(&starts, DWORD(count), &recordCapacity, DWORD(count) + 1)) {
+        return FALSE;
+    }
+    capacity = int(recordCapacity);
+    DWORD length = 0;
+    // A record cut at 259 units would name another file: it is passed over, never marked.
+    if (!DecodePathRecord(record, size, texts + textUnits, &length)) {
+        return TRUE;
+    }
+    starts[count++] = textUnits;
+    textUnits += length + 1;
+    return TRUE;
+}
+
+void FailList::Index() {
+    delete[] records;
+    records = NULL;
+    index.Clear();
+    if (count == 0) {
+        return;
+    }
+    records = new (std::nothrow) const WCHAR*[size_t(count)];
+    if (records == NULL) {
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        records[i] = texts + starts[i];
+    }
+    index.Build(records, count);
 }
 
 BOOL FailList::Load(const WCHAR* folder) {
@@ -36,39 +111,75 @@ BOOL FailList::Load(const WCHAR* folder) {
     if (file == INVALID_HANDLE_VALUE) {
         return FALSE;
     }
-    BOOL result = TRUE;
-    for (int record = 0; record < FAIL_LIST_MAX_RECORDS; ++record) {
-        WCHAR text[MAX_PATH];
-        const PathRecordRead read = ReadPathRecord(file, text);
-        if (read == PATH_RECORD_READ_FAILED) {
-            result = FALSE;
-            break;
+    const BOOL result = ReadRecords(file);
+    CloseHandle(file);
+    Index();
+    return result;
+}
+
+// Reads on one record a call, up to the list's bound: FALSE after a read error.
+BOOL FailList::ReadOneByOne(HANDLE file, int alreadyRead) {
+    for (int record = alreadyRead; record < FAIL_LIST_MAX_RECORDS; ++record) {
+        BYTE bytes[PATH_RECORD_BYTES];
+        memset(bytes, 0, sizeof(bytes));
+        DWORD size = 0;
+        if (!ReadFile(file, bytes, PATH_RECORD_BYTES, &size, NULL)) {
+            return FALSE;
         }
-        if (read == PATH_RECORD_END) {
-            break;
+        if (size == 0) {
+            return TRUE;
         }
-        if (read == PATH_RECORD_CUT) {
-            continue; // its first 259 units would name another file: never mark that one
-        }
-        WCHAR* copy = new (std::nothrow) WCHAR[MAX_PATH];
-        if (copy == nullptr) {
-            result = FALSE;
-            break;
-        }
-        wcscpy(copy, text);
-        if (!paths.Append(copy)) {
-            delete[] copy;
-            result = FALSE;
-            break;
+        if (!AppendRecord(bytes, size)) {
+            return FALSE;
         }
     }
-    CloseHandle(file);
+    return TRUE;
+}
+
+// The records in blocks of whole records, each decoded as one record read on its own (a short
+// last piece counts as a record). When a block cannot be read the rest is read one record at a
+// time from that block's start, so exactly the records before the error are kept.
+BOOL FailList::ReadRecords(HANDLE file) {
+    BYTE* block = new (std::nothrow) BYTE[FAIL_LIST_BLOCK_RECORDS * PATH_RECORD_BYTES];
+    if (block == NULL) {
+        return ReadOneByOne(file, 0);
+    }
+    BOOL result = TRUE;
+    int read = 0; // records
+    while (result && read < FAIL_LIST_MAX_RECORDS) {
+        const int remaining = FAIL_LIST_MAX_RECORDS - read;
+        const int wanted =
+            remaining < FAIL_LIST_BLOCK_RECORDS ? remaining : FAIL_LIST_BLOCK_RECORDS;
+        const DWORD start = SetFilePointer(file, 0, NULL, FILE_CURRENT);
+        DWORD bytes = 0;
+        if (!ReadFile(file, block, DWORD(wanted) * PATH_RECORD_BYTES, &bytes, NULL)) {
+            result = start != INVALID_SET_FILE_POINTER &&
+                     SetFilePointer(file, LONG(start), NULL, FILE_BEGIN) == start &&
+                     ReadOneByOne(file, read);
+            break;
+        }
+        if (bytes == 0) {
+            break;
+        }
+        for (DWORD at = 0; at < bytes && result; at += PATH_RECORD_BYTES, ++read) {
+            const DWORD size = bytes - at < PATH_RECORD_BYTES ? bytes - at : PATH_RECORD_BYTES;
+            result = AppendRecord(block + at, size);
+        }
+    }
+    delete[] block;
     return result;
 }
 
 BOOL FailList::Contains(const WCHAR* path) const {
-    for (ItemNode* node = paths.head; node != nullptr; node = node->next) {
-        if (PathEquals(static_cast<const WCHAR*>(node->item), path)) {
+    if (path == NULL) {
+        return FALSE;
+    }
+    if (index.IsBuilt()) {
+        return index.Contains(path);
+    }
+    // Without memory for the index: the same answers, more slowly.
+    for (int i = 0; i < count; ++i) {
+        if (PathEquals(texts + starts[i], path)) {
             return TRUE;
         }
     }

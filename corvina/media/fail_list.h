@@ -6,13 +6,16 @@
 
 #include <windows.h>
 
-#include "corvina/media/item_list.h"
+#include "corvina/media/path_index.h"
 
 // Records read from one Fail.lst at most. The file comes from a removable disk, so its size says
 // nothing; a folder of a FAT disk holds fewer files than this.
 inline constexpr int FAIL_LIST_MAX_RECORDS = 65536;
 
-// The fail list of one folder in memory: the text of each record of its Fail.lst.
+// The fail list of one folder in memory: the text of each record of its Fail.lst, in the file's
+// order. The texts lie one after another in one buffer, and an index over them answers Contains:
+// a scan asks once for each file of the folder, and comparing each file with every record made a
+// folder of 10,000 files against a full list cost 49.5 s. The answers are those of that comparison.
 class FailList {
 public:
     FailList();
@@ -25,10 +28,29 @@ public:
     BOOL Load(const WCHAR* folder);
     // TRUE when some record equals the path without regard to case.
     BOOL Contains(const WCHAR* path) const;
-    // Releases every string and empties the list.
+    // Releases every record.
     void Clear();
 
-    ItemList paths; // of WCHAR[MAX_PATH] strings owned by the list
+    int Count() const { return count; }
+    // The text of record number i (0 ... Count() - 1), or none.
+    const WCHAR* RecordAt(int i) const;
+
+private:
+    BOOL ReadRecords(HANDLE file);
+    BOOL ReadOneByOne(HANDLE file, int alreadyRead);
+    // Decodes one record (size bytes, a short last one counted) into the texts.
+    BOOL AppendRecord(const BYTE* record, DWORD size);
+    // Points records at the texts, once they no longer move, and builds the index.
+    void Index();
+
+    WCHAR* texts; // each record's text and its zero unit, one after another
+    DWORD textUnits;
+    DWORD textCapacity;
+    DWORD* starts; // where each record's text begins in texts
+    int count;
+    int capacity;
+    const WCHAR** records; // made by Index
+    PathIndex index;
 };
 
 // Records that file, which lies in folder, failed: one record in folder\Fail.lst and one naming

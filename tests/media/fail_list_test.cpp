@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "corvina/media/fail_list.h"
+#include "corvina/media/media_paths.h"
+#include "platform/unicode.h"
+#include "shared/path_record.h"
 #include "platform/clock.h"
 #include "temp_device_root.h"
 
@@ -26,8 +30,8 @@ Bytes Records(std::initializer_list<std::u16string_view> paths) {
 
 std::vector<std::u16string> Strings(const FailList& list) {
     std::vector<std::u16string> out;
-    for (ItemNode* node = list.paths.head; node != nullptr; node = node->next) {
-        out.emplace_back(static_cast<const WCHAR*>(node->item));
+    for (int i = 0; i < list.Count(); ++i) {
+        out.emplace_back(list.RecordAt(i));
     }
     return out;
 }
@@ -185,6 +189,117 @@ TEST(FailList, LoadWithoutAFileKeepsTheList) {
     root.WriteFile("\\USBDisk\\B\\Fail.lst", Records({u"\\USBDisk\\B\\y.mp3"}));
     ASSERT_TRUE(list.Load(u"\\USBDisk\\B"));
     EXPECT_EQ(Strings(list), std::vector<std::u16string>{u"\\USBDisk\\B\\y.mp3"});
+}
+
+// The list as the straightforward method has it: one record read at a time, up to the bound.
+std::vector<std::u16string> ReadOneAtATime(const char16_t* name) {
+    std::vector<std::u16string> out;
+    HANDLE file = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
+    for (int i = 0; file != INVALID_HANDLE_VALUE && i < FAIL_LIST_MAX_RECORDS; ++i) {
+        WCHAR text[MAX_PATH];
+        const PathRecordRead read = ReadPathRecord(file, text);
+        if (read == PATH_RECORD_END || read == PATH_RECORD_READ_FAILED) {
+            break;
+        }
+        if (read == PATH_RECORD_READ) {
+            out.emplace_back(text);
+        }
+    }
+    CloseHandle(file);
+    return out;
+}
+
+std::u16string Cased(const std::u16string& text, bool upper) {
+    std::u16string out;
+    for (char16_t unit : text) {
+        out += upper ? char16_t(towupper(unit)) : char16_t(towlower(unit));
+    }
+    return out;
+}
+
+// Records are read in blocks and found through an index: the records, and the answer of Contains
+// for each path asked, are those of reading one record at a time and comparing the path with
+// every record.
+TEST(FailList, BlocksAndTheIndexGiveTheRecordsAndAnswersOfTheStraightforwardMethod) {
+    const auto song = [](int i) {
+        return u"\\USBDisk\\A\\" + platform::Utf8ToUtf16(std::to_string(i)) + u" Song.mp3";
+    };
+    const auto songs = [&](int from, int to) {
+        std::vector<std::u16string> out;
+        for (int i = from; i < to; ++i) {
+            out.push_back(song(i));
+        }
+        return out;
+    };
+    const auto file = [](const std::vector<std::u16string>& paths) {
+        Bytes out;
+        for (const auto& path : paths) {
+            const Bytes record = PathRecordBytes(path);
+            out.insert(out.end(), record.begin(), record.end());
+        }
+        return out;
+    };
+    const auto unended = [](Bytes bytes, size_t at) { // record number at gets no zero unit
+        const Bytes full = Utf16Le(std::u16string(260, u'q'));
+        std::copy(full.begin(), full.end(), bytes.begin() + std::ptrdiff_t(at * 520));
+        return bytes;
+    };
+    Bytes shortTail = file(songs(0, 64));
+    const Bytes tail = Utf16Le(u"\\USBDisk\\A\\t.mp3");
+    shortTail.insert(shortTail.end(), tail.begin(), tail.end() - 1); // odd: cut after a low byte
+    Bytes oneByteTail = file(songs(0, 64));
+    oneByteTail.push_back('x');
+    const std::vector<std::u16string> beyondAscii = {
+        u"\\USBDisk\\Ä\\Ölfarben.m4a",
+        u"\\USBDisk\\Ä\\ölfarben.M4A",
+        u"\\USBDisk\\Ночной город.m4a",
+        u"\\USBDisk\\Θάλασσα.mp3",
+        u"\\USBDisk\\Straße ẞ.mp3",
+        u"\\USBDisk\\\U0001F3B5 Song.mp3",
+        u"",
+        u"\\USBDisk\\A\\1 Song.mp3",
+    };
+    std::vector<std::u16string> beyondBound = songs(0, FAIL_LIST_MAX_RECORDS);
+    beyondBound.push_back(u"\\USBDisk\\A\\past the bound.mp3");
+
+    const struct {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        {"fewer records than a block", file(songs(0, 10))},
+        {"a block and a short last record", shortTail},
+        {"a block and a last record of one byte", oneByteTail},
+        {"records without a zero unit at a block's end and the next block's start",
+         unended(unended(file(songs(0, 130)), 63), 64)},
+        {"names beyond ASCII, in other case, and an empty record", file(beyondAscii)},
+        {"more records than the bound", file(beyondBound)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDeviceRoot root;
+        root.WriteFile("\\USBDisk\\A\\Fail.lst", c.bytes);
+        const std::vector<std::u16string> expected = ReadOneAtATime(u"\\USBDisk\\A\\Fail.lst");
+        FailList list;
+        ASSERT_TRUE(list.Load(u"\\USBDisk\\A"));
+        ASSERT_EQ(Strings(list), expected);
+
+        std::vector<std::u16string> asked = {u"\\USBDisk\\A\\nothing.mp3", u"\\USBDisk\\A",
+                                             u"\\USBDisk\\A\\past the bound.mp3"};
+        // Every record of a small list; of the largest, one in 8,191.
+        for (size_t i = 0; i < expected.size(); i += expected.size() < 200 ? 1 : 8191) {
+            const std::u16string& text = expected[i];
+            asked.insert(asked.end(), {text, Cased(text, true), Cased(text, false), text + u"x",
+                                       text.substr(0, text.size() / 2)});
+        }
+        for (const auto& path : asked) {
+            const bool anyEqual = std::any_of(expected.begin(), expected.end(), [&](auto& text) {
+                return PathEquals(text.c_str(), path.c_str());
+            });
+            EXPECT_EQ(list.Contains(path.c_str()) != FALSE, anyEqual)
+                << platform::Utf16ToUtf8(path);
+        }
+    }
 }
 
 } // namespace
