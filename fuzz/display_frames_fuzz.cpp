@@ -1,8 +1,7 @@
 // The display server's frame handling: a greeted program sends any packets; the server must
 // answer or drop it, never crash, and go on serving. Input: packets as [u16 length][bytes], the
-// first after a valid greeting. The USB insert requests are passed over (they copy a folder or
-// mount an image the packet names), and so is the power cycle (it ends the programs' processes
-// and starts one).
+// first after a valid greeting. The control command's frames come as a program's too, and the
+// server drops the program that sends one.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -52,12 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t length = std::min<size_t>(data[at] | size_t(data[at + 1]) << 8, size - at - 2);
         std::vector<uint8_t> packet(data + at + 2, data + at + 2 + length);
         at += 2 + length;
-        if (const auto header = ParseHeader(packet);
-            header && (header->type == FrameType::ControlUsbInsert ||
-                       header->type == FrameType::ControlUsbInsertImage ||
-                       header->type == FrameType::ControlPowerCycle)) {
-            continue;
-        }
         if (client.Send(packet, {}, false) != IoResult::Done) {
             break;
         }

@@ -49,6 +49,7 @@ std::optional<ControlClient::Reply> ControlClient::Call(std::vector<uint8_t> pac
 
 template <class F>
 std::optional<typename F::Answer> ControlClient::Ask(const F& frame, std::vector<UniqueFd>* fds) {
+    static_assert(ControlRequests::Contains(F::kType), "not a frame of the control command");
     auto reply = Call(Encode(frame));
     if (!reply) {
         return std::nullopt;

@@ -269,85 +269,48 @@ void DisplayServer::ReadFrom(ClientSession& client) {
     }
 }
 
-template <class F, class... Extra>
+template <class F>
 bool DisplayServer::Take(ClientSession& client, uint32_t request, std::span<const uint8_t> body,
-                         Extra&... extra) {
+                         std::vector<UniqueFd>& fds) {
+    if constexpr (!kCarriesDescriptor<F>) {
+        if (!fds.empty()) {
+            return false; // descriptors come only with the frames that carry one
+        }
+    }
     const auto frame = Decode<F>(body);
-    return frame && On(client, request, *frame, extra...);
+    if (!frame) {
+        return false;
+    }
+    if constexpr (kCarriesDescriptor<F>) {
+        return On(client, request, *frame, fds);
+    } else {
+        return On(client, request, *frame);
+    }
 }
 
 bool DisplayServer::Handle(ClientSession& client, const FrameHeader& header,
                            std::span<const uint8_t> body, std::vector<UniqueFd>& fds) {
     const uint32_t request = header.request;
     if (!client.Greeted()) {
-        return header.type == Frame::Hello && Take<frames::Hello>(client, request, body);
+        return header.type == Frame::Hello && Take<frames::Hello>(client, request, body, fds);
     }
+    // The role is checked here, once for every frame: a program never acts as the control
+    // command (taps, MCU reports, the USB disk, the power cycle), nor the control command as a
+    // program.
     const bool program = client.ClientRole() == Role::Program;
-    if (header.type == Frame::TopLevelCreated) {
-        return program && Take<frames::TopLevelCreated>(client, request, body, fds);
+    const bool programFrame = ProgramRequests::Contains(header.type);
+    const bool controlFrame = ControlRequests::Contains(header.type);
+    if ((program && controlFrame) || (!program && programFrame)) {
+        refusal_ = "frame " + std::to_string(uint16_t(header.type)) +
+                   (program ? " is the control command's, not a program's"
+                            : " is a program's, not the control command's");
+        return false;
     }
-    if (header.type == Frame::TopLevelChanged) {
-        return program && Take<frames::TopLevelChanged>(client, request, body, fds);
-    }
-    if (!fds.empty()) {
-        return false; // descriptors come only with a surface
-    }
-    switch (header.type) {
-    case Frame::TopLevelDestroyed:
-        return program && Take<frames::TopLevelDestroyed>(client, request, body);
-    case Frame::SurfaceDamaged:
-        return program && Take<frames::SurfaceDamaged>(client, request, body);
-    case Frame::Restack:
-        return program && Take<frames::Restack>(client, request, body);
-    case Frame::FindWindow:
-        return Take<frames::FindWindow>(client, request, body);
-    case Frame::QueryWindow:
-        return Take<frames::QueryWindow>(client, request, body);
-    case Frame::ShowWindow:
-        return Take<frames::ShowWindow>(client, request, body);
-    case Frame::Post:
-        return Take<frames::Post>(client, request, body);
-    case Frame::OpenChannel:
-        return program && Take<frames::OpenChannel>(client, request, body);
-    case Frame::RegisterMessage:
-        return Take<frames::RegisterMessage>(client, request, body);
-    case Frame::CapturePen:
-        return program && Take<frames::CapturePen>(client, request, body);
-    case Frame::ReleasePen:
-        return program && Take<frames::ReleasePen>(client, request, body);
-    case Frame::PostsTaken:
-        return program && Take<frames::PostsTaken>(client, request, body);
-    case Frame::OpenDevice:
-        return Take<frames::OpenDevice>(client, request, body);
-    case Frame::DeviceControl:
-        return Take<frames::DeviceControl>(client, request, body);
-    case Frame::ControlPen:
-        return Take<frames::ControlPen>(client, request, body);
-    case Frame::ControlMcuReport:
-        return Take<frames::ControlMcuReport>(client, request, body);
-    case Frame::ControlMcuSet:
-        return Take<frames::ControlMcuSet>(client, request, body);
-    case Frame::ControlMcuLog:
-        return Take<frames::ControlMcuLog>(client, request, body);
-    case Frame::ControlUsbInsert:
-        return Take<frames::ControlUsbInsert>(client, request, body);
-    case Frame::ControlUsbRemove:
-        return Take<frames::ControlUsbRemove>(client, request, body);
-    case Frame::ControlScreenshot:
-        return Take<frames::ControlScreenshot>(client, request, body);
-    case Frame::ControlWindows:
-        return Take<frames::ControlWindows>(client, request, body);
-    case Frame::ControlPost:
-        return Take<frames::ControlPost>(client, request, body);
-    case Frame::ControlPowerCycle:
-        return Take<frames::ControlPowerCycle>(client, request, body);
-    case Frame::ControlUsbInsertImage:
-        return Take<frames::ControlUsbInsertImage>(client, request, body);
-    case Frame::ControlUsbPull:
-        return Take<frames::ControlUsbPull>(client, request, body);
-    default:
-        return false; // a second greeting, or a frame only the server or a channel sends
-    }
+    const auto take = [&]<class F>() { return Take<F>(client, request, body, fds); };
+    // Anything else (a second greeting, a frame only the server or a channel sends) breaks the
+    // protocol.
+    return program ? ProgramRequests::Visit(header.type, take)
+                   : ControlRequests::Visit(header.type, take);
 }
 
 bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::Hello& hello) {

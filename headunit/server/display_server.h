@@ -88,13 +88,15 @@ private:
     // False when the frame is malformed: the client is then dropped.
     bool Handle(ClientSession& client, const platform::display::FrameHeader& header,
                 std::span<const uint8_t> body, std::vector<UniqueFd>& fds);
-    // Decodes a frame of type F and hands it to its handler; false when it does not decode.
-    template <class F, class... Extra>
+    // Decodes a frame of type F and hands it to its handler (with the packet's descriptors when
+    // the frame carries one); false when it does not decode or comes with a stray descriptor.
+    template <class F>
     bool Take(ClientSession& client, uint32_t request, std::span<const uint8_t> body,
-              Extra&... extra);
+              std::vector<UniqueFd>& fds);
 
-    // One handler per frame type: false when the frame breaks the protocol. A handler answers
-    // with Reply (nothing when the request is 0).
+    // One handler per frame of the frame table's requests (platform/display_protocol.h), which
+    // Handle dispatches after the role check: false when the frame breaks the protocol. A handler
+    // answers with Reply (nothing when the request is 0).
     bool On(ClientSession& client, uint32_t request, const frames::Hello& frame);
     bool On(ClientSession& client, uint32_t request, const frames::TopLevelCreated& frame,
             std::vector<UniqueFd>& fds);

@@ -1,9 +1,11 @@
-// Clients that do not use the platform layer, or use it carelessly: messages whose parameters
-// would be addresses never reach a program; whoever floods a queue pays for it, not the receiver;
-// a dropped program learns why; connections beyond the bound are refused at once.
+// Clients that do not use the platform layer, or use it carelessly: a program never acts as the
+// control command; messages whose parameters would be addresses never reach a program; whoever
+// floods a queue pays for it, not the receiver; a dropped program learns why; connections beyond
+// the bound are refused at once.
 #include <poll.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,72 @@ using platform::display::PacketSocket;
 using platform::display::PostStatus;
 
 class HostileClients : public HeadUnitTest {};
+
+// The first frame the server sends after a request: the reason when it is a Farewell.
+std::optional<std::string> FarewellAfter(PacketSocket& socket, std::vector<uint8_t> packet) {
+    if (socket.Send(packet, {}, true) != platform::display::IoResult::Done) {
+        return std::nullopt;
+    }
+    auto answer = headunit_testing::ReceiveFrame(socket);
+    if (!answer || answer->header.type != FrameType::Farewell) {
+        return std::nullopt;
+    }
+    const auto why = Decode<platform::display::frames::Farewell>(answer->body);
+    return why ? std::optional(why->reason) : std::nullopt;
+}
+
+// A connection greeted as the control command, without the control client (which cannot send a
+// program's frames at all).
+std::optional<PacketSocket> RawControl(const std::string& socketPath) {
+    PacketSocket socket = ConnectDisplay(socketPath);
+    const platform::display::frames::Hello hello{
+        platform::display::kMagic, platform::display::kVersion, platform::display::Role::Control};
+    if (!socket.Valid() ||
+        socket.Send(Encode(hello, 1), {}, true) != platform::display::IoResult::Done) {
+        return std::nullopt;
+    }
+    auto welcome = headunit_testing::ReceiveFrame(socket);
+    if (!welcome || welcome->header.type != FrameType::Reply) {
+        return std::nullopt;
+    }
+    return socket;
+}
+
+TEST_F(HostileClients, AProgramThatSendsAControlFrameIsDroppedAndNothingHappens) {
+    ASSERT_TRUE(StartServer({"--no-install", "--demo-disk"}));
+    auto& sink = StartClient("window SINK 0 0 10 10 ff0000; loop");
+    ASSERT_TRUE(WaitForLine(sink, "looping"));
+    const auto logBefore = Control().McuLog();
+    ASSERT_TRUE(logBefore);
+
+    platform::display::ControlRequests::ForEach([&]<class F>() {
+        const std::string what = "frame " + std::to_string(uint16_t(F::kType));
+        auto program = RawProgram::Connect(socket);
+        ASSERT_TRUE(program) << what;
+        EXPECT_EQ(FarewellAfter(program->Socket(), Encode(F{}, 2)),
+                  what + " is the control command's, not a program's")
+            << "dropped with a reason, never answered";
+    });
+
+    // None of them acted: no tap reached the sink, no report or value reached the MCU, the disk
+    // is still in and no power cycle ended the sink.
+    EXPECT_EQ(Control().McuLog(), logBefore);
+    EXPECT_TRUE(std::filesystem::is_directory(root.Host() + "/USBDisk"));
+    EXPECT_TRUE(WindowOfClass(u"SINK"));
+    EXPECT_FALSE(LineStartingWith(sink, "pen")) << ReadText(sink.output);
+}
+
+TEST_F(HostileClients, TheControlCommandCannotSendAProgramFrame) {
+    ASSERT_TRUE(StartServer());
+    platform::display::ProgramRequests::ForEach([&]<class F>() {
+        const std::string what = "frame " + std::to_string(uint16_t(F::kType));
+        auto control = RawControl(socket);
+        ASSERT_TRUE(control) << what;
+        EXPECT_EQ(FarewellAfter(*control, Encode(F{}, 2)),
+                  what + " is a program's, not the control command's");
+    });
+    EXPECT_TRUE(Control().Windows()) << "the server goes on";
+}
 
 // What a wild pointer looks like; any of these taken as an address crashes the receiver.
 constexpr int64_t kWild = 0x4141414141;

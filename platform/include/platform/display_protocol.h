@@ -6,6 +6,7 @@
 // frames the protocol does not allow.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -240,7 +241,8 @@ template <class F> std::optional<F> Decode(std::span<const uint8_t> body) {
 }
 
 // Every frame type: its fields in wire order. `Fields(io, frame)` writes them with a FrameWriter
-// and reads them with a FrameReader. A request's reply is its nested Answer (type Reply).
+// and reads them with a FrameReader. A request's reply is its nested Answer (type Reply). Which
+// role sends which frame is the frame table's, at the end of this file.
 namespace frames {
 
 // An answer of nothing but its arrival.
@@ -290,6 +292,7 @@ struct Hello {
 // A top-level window of the sender. With a new surface, its size; the memfd travels with the
 // frame.
 struct TopLevel {
+    static constexpr bool kCarriesDescriptor = true; // the surface's memfd, when hasSurface
     uint64_t hwnd = 0;
     std::u16string className;
     std::u16string title;
@@ -744,5 +747,79 @@ struct Farewell {
 };
 
 } // namespace frames
+
+// --- The frame table ---
+// Each list names the frames of one sender and role. The known-type check, the server's dispatch
+// with its role check and a program's dispatch of events are derived from these lists, so a new
+// frame is one struct above and one entry here.
+
+template <class... Frames> struct FrameList {
+    static constexpr std::array<FrameType, sizeof...(Frames)> kTypes{Frames::kType...};
+
+    static constexpr bool Contains(FrameType type) { return ((Frames::kType == type) || ...); }
+    // handle.template operator()<F>() for the frame F of this type; false when none is.
+    template <class Handle> static bool Visit(FrameType type, Handle&& handle) {
+        bool result = false;
+        static_cast<void>(
+            ((Frames::kType == type && (result = handle.template operator()<Frames>(), true)) ||
+             ...));
+        return result;
+    }
+    // handle.template operator()<F>() for every frame of the list, in order.
+    template <class Handle> static void ForEach(Handle&& handle) {
+        (handle.template operator()<Frames>(), ...);
+    }
+};
+
+// The greeting of every connection, the server's replies (Done stands for every Answer, whose
+// type is Reply) and its last word to a client it drops.
+using ConnectionFrames = FrameList<frames::Hello, frames::Done, frames::Farewell>;
+// What a program sends the server after its greeting.
+using ProgramRequests =
+    FrameList<frames::TopLevelCreated, frames::TopLevelChanged, frames::TopLevelDestroyed,
+              frames::Restack, frames::SurfaceDamaged, frames::FindWindow, frames::QueryWindow,
+              frames::ShowWindow, frames::Post, frames::RegisterMessage, frames::CapturePen,
+              frames::ReleasePen, frames::OpenDevice, frames::DeviceControl, frames::OpenChannel,
+              frames::PostsTaken>;
+// What the control command sends the server after its greeting; no program may.
+using ControlRequests =
+    FrameList<frames::ControlPen, frames::ControlMcuReport, frames::ControlMcuSet,
+              frames::ControlMcuLog, frames::ControlUsbInsert, frames::ControlUsbRemove,
+              frames::ControlScreenshot, frames::ControlWindows, frames::ControlPost,
+              frames::ControlPowerCycle, frames::ControlUsbInsertImage, frames::ControlUsbPull>;
+// What the server sends a program besides replies.
+using ProgramEvents = FrameList<frames::DeliverPost, frames::DeliverPen, frames::DeliverShow,
+                                frames::DeliverRestacked, frames::DeliverChannel>;
+// On a call channel between two programs.
+using ChannelFrames = FrameList<frames::Send, frames::SendAnswer>;
+
+// A frame whose packet carries a descriptor; every other frame comes without one.
+template <class F> inline constexpr bool kCarriesDescriptor = requires {
+    F::kCarriesDescriptor;
+};
+
+namespace detail {
+template <class... Lists> constexpr bool TypesDistinct() {
+    std::array<FrameType, (Lists::kTypes.size() + ...)> all{};
+    size_t count = 0;
+    const auto add = [&](const auto& types) {
+        for (const FrameType type : types) {
+            all[count++] = type;
+        }
+    };
+    (add(Lists::kTypes), ...);
+    for (size_t i = 0; i < all.size(); ++i) {
+        for (size_t j = i + 1; j < all.size(); ++j) {
+            if (all[i] == all[j]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+} // namespace detail
+static_assert(detail::TypesDistinct<ConnectionFrames, ProgramRequests, ControlRequests,
+                                    ProgramEvents, ChannelFrames>(),
+              "a frame type belongs to one list only");
 
 } // namespace platform::display

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <type_traits>
 
 #include "call_channel.h"
 #include "platform/pointer_messages.h"
@@ -273,36 +274,30 @@ std::shared_ptr<ThreadQueue> ConnectedDisplay::QueueOf(HWND hwnd) {
 }
 
 void ConnectedDisplay::OnEvent(Frame& frame) {
-    switch (frame.type) {
-    case FrameType::DeliverPost:
-        OnPost(frame);
-        return;
-    case FrameType::DeliverChannel:
-        OnChannel(frame);
-        return;
-    case FrameType::DeliverPen:
-        if (const auto pen = Decode<frames::DeliverPen>(frame.body)) {
-            Dispatch(
-                [hwnd = Handle(pen->hwnd), p = *pen] { ui::DeliverPen(hwnd, p.x, p.y, p.down); });
+    ProgramEvents::Visit(frame.type, [&]<class F>() {
+        if (const auto event = Decode<F>(frame.body)) {
+            On(*event, frame);
+        } else if constexpr (std::is_same_v<F, frames::DeliverPost>) {
+            // The server counts every post it delivers until it is reported taken, also one
+            // that is passed over here.
+            PostsTaken(1);
         }
-        return;
-    case FrameType::DeliverShow:
-        if (const auto show = Decode<frames::DeliverShow>(frame.body)) {
-            Dispatch([hwnd = Handle(show->hwnd), command = show->command] {
-                ShowWindow(hwnd, command);
-            });
-        }
-        return;
-    case FrameType::DeliverRestacked:
-        if (const auto restacked = Decode<frames::DeliverRestacked>(frame.body)) {
-            Dispatch([hwnd = Handle(restacked->hwnd), topmost = restacked->topmost] {
-                OnRestacked(hwnd, topmost);
-            });
-        }
-        return;
-    default:
-        return;
-    }
+        return true;
+    });
+}
+
+void ConnectedDisplay::On(const frames::DeliverPen& pen, Frame&) {
+    Dispatch([hwnd = Handle(pen.hwnd), p = pen] { ui::DeliverPen(hwnd, p.x, p.y, p.down); });
+}
+
+void ConnectedDisplay::On(const frames::DeliverShow& show, Frame&) {
+    Dispatch([hwnd = Handle(show.hwnd), command = show.command] { ShowWindow(hwnd, command); });
+}
+
+void ConnectedDisplay::On(const frames::DeliverRestacked& restacked, Frame&) {
+    Dispatch([hwnd = Handle(restacked.hwnd), topmost = restacked.topmost] {
+        OnRestacked(hwnd, topmost);
+    });
 }
 
 // Another process moved the window between the bands: its style follows.
@@ -345,20 +340,18 @@ void ConnectedDisplay::OnServerLost() {
     }
 }
 
-void ConnectedDisplay::OnPost(Frame& frame) {
-    const auto post = Decode<frames::DeliverPost>(frame.body);
-    // Every post the server delivers counts against this program's bound until it is reported
-    // taken, also one that is passed over here.
+void ConnectedDisplay::On(const frames::DeliverPost& post, Frame&) {
     // The server refuses these already; a number from outside never becomes an address here.
-    if (!post || CarriesPointer(post->message)) {
+    // Passed over, it still counts as taken.
+    if (CarriesPointer(post.message)) {
         PostsTaken(1);
         return;
     }
     MSG message{};
-    message.hwnd = Handle(post->hwnd);
-    message.message = post->message;
-    message.wParam = WPARAM(post->wParam);
-    message.lParam = LPARAM(post->lParam);
+    message.hwnd = Handle(post.hwnd);
+    message.message = post.message;
+    message.wParam = WPARAM(post.wParam);
+    message.lParam = LPARAM(post.lParam);
     message.time = GetTickCount();
     if (auto queue = QueueOf(message.hwnd)) {
         queue->PostFromOutside(message); // reports it taken when it leaves the queue
@@ -367,12 +360,11 @@ void ConnectedDisplay::OnPost(Frame& frame) {
     }
 }
 
-void ConnectedDisplay::OnChannel(Frame& frame) {
-    const auto channel = Decode<frames::DeliverChannel>(frame.body);
-    if (!channel || frame.fds.size() != 1) {
+void ConnectedDisplay::On(const frames::DeliverChannel& channel, Frame& frame) {
+    if (frame.fds.size() != 1) {
         return;
     }
-    const HWND hwnd = Handle(channel->hwnd);
+    const HWND hwnd = Handle(channel.hwnd);
     // The window's own thread reads the channel; without the window its caller meets a closed
     // channel, as for a window that has gone.
     if (auto queue = QueueOf(hwnd)) {

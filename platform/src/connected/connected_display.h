@@ -65,11 +65,15 @@ private:
     // or the window is this process's own.
     std::optional<display::frames::QueryWindow::Answer> QueryRemote(HWND hwnd);
 
-    // Events, on the connection's reader thread.
+    // Events, on the connection's reader thread: one handler for each of the frame table's
+    // program events (platform/display_protocol.h).
     void OnEvent(Frame& frame);
-    void OnPost(Frame& frame);
-    // A call channel another program opened to a window of this one.
-    void OnChannel(Frame& frame);
+    void On(const display::frames::DeliverPost& post, Frame& frame);
+    void On(const display::frames::DeliverPen& pen, Frame& frame);
+    void On(const display::frames::DeliverShow& show, Frame& frame);
+    void On(const display::frames::DeliverRestacked& restacked, Frame& frame);
+    // A call channel another program opened to a window of this one; it comes in the frame.
+    void On(const display::frames::DeliverChannel& channel, Frame& frame);
     // Another program moved a window of this one between the bands (on the dispatcher thread).
     static void OnRestacked(HWND hwnd, bool topmost);
     // The server has gone: the threads with windows end their message loops.

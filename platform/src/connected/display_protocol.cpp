@@ -15,48 +15,10 @@ bool CoordinateFits(int64_t value) {
 } // namespace
 
 bool IsKnownFrameType(uint16_t type) {
-    switch (FrameType(type)) {
-    case FrameType::Hello:
-    case FrameType::TopLevelCreated:
-    case FrameType::TopLevelChanged:
-    case FrameType::TopLevelDestroyed:
-    case FrameType::Restack:
-    case FrameType::SurfaceDamaged:
-    case FrameType::FindWindow:
-    case FrameType::QueryWindow:
-    case FrameType::ShowWindow:
-    case FrameType::Post:
-    case FrameType::RegisterMessage:
-    case FrameType::CapturePen:
-    case FrameType::ReleasePen:
-    case FrameType::OpenDevice:
-    case FrameType::DeviceControl:
-    case FrameType::OpenChannel:
-    case FrameType::PostsTaken:
-    case FrameType::Send:
-    case FrameType::SendAnswer:
-    case FrameType::ControlPen:
-    case FrameType::ControlMcuReport:
-    case FrameType::ControlMcuSet:
-    case FrameType::ControlMcuLog:
-    case FrameType::ControlUsbInsert:
-    case FrameType::ControlUsbRemove:
-    case FrameType::ControlScreenshot:
-    case FrameType::ControlWindows:
-    case FrameType::ControlPost:
-    case FrameType::ControlPowerCycle:
-    case FrameType::ControlUsbInsertImage:
-    case FrameType::ControlUsbPull:
-    case FrameType::Reply:
-    case FrameType::DeliverPost:
-    case FrameType::DeliverPen:
-    case FrameType::DeliverShow:
-    case FrameType::DeliverRestacked:
-    case FrameType::DeliverChannel:
-    case FrameType::Farewell:
-        return true;
-    }
-    return false;
+    const auto known = FrameType(type);
+    return ConnectionFrames::Contains(known) || ProgramRequests::Contains(known) ||
+           ControlRequests::Contains(known) || ProgramEvents::Contains(known) ||
+           ChannelFrames::Contains(known);
 }
 
 FrameWriter::FrameWriter(FrameType type, uint32_t request) : bytes_(kHeaderBytes, 0) {

@@ -170,6 +170,9 @@ void ServerConnection::ReadLoop() {
             onReply(std::move(frame));
             continue;
         }
+        if (!ProgramEvents::Contains(frame.type)) {
+            continue; // nothing else of the server's is for a program
+        }
         EventHandler onEvent;
         {
             std::lock_guard lock(mutex_);

@@ -36,8 +36,10 @@ public:
     // Why the server dropped this program, once it said so (its Farewell); else empty.
     std::string FarewellReason();
 
-    // A one-way notice (a frame of display::frames); false when the connection is gone.
+    // A one-way notice (a program request of the frame table); false when the connection is
+    // gone.
     template <class F> bool Notify(const F& frame, std::span<const int> fds = {}) {
+        static_assert(display::ProgramRequests::Contains(F::kType), "not a program's frame");
         return Write(display::Encode(frame), fds);
     }
     // A request and its reply; nothing when the connection is gone.
@@ -47,6 +49,7 @@ public:
     template <class F>
     std::optional<typename F::Answer> Ask(const F& frame,
                                           std::vector<platform::UniqueFd>* fds = nullptr) {
+        static_assert(display::ProgramRequests::Contains(F::kType), "not a program's frame");
         auto reply = Request(display::Encode(frame));
         if (!reply) {
             return std::nullopt;
@@ -57,8 +60,8 @@ public:
         return display::Decode<typename F::Answer>(reply->body);
     }
 
-    // Events (frames that are not replies), on the reader thread. Set once, before windows
-    // exist.
+    // Events (the frame table's program events), on the reader thread. Set once, before
+    // windows exist.
     using EventHandler = std::function<void(Frame&)>;
     void SetEventHandler(EventHandler onEvent);
     // Called once, on the reader thread, when the server closes the connection or breaks the
