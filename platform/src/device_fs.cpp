@@ -176,9 +176,9 @@ struct Walk {
     }
 
     // The host directory that a middle component names inside current; links are followed only
-    // while they stay inside the root.
+    // while they stay inside the root, and never inside the disk.
     std::optional<std::string> EnterDirectory(const std::string& current,
-                                              std::u16string_view component) {
+                                              std::u16string_view component, bool insideDisk) {
         auto name = FindChild(current, component);
         if (!name) {
             Fail(ERROR_PATH_NOT_FOUND);
@@ -192,6 +192,10 @@ struct Walk {
             return std::nullopt;
         }
         if (S_ISLNK(info.st_mode)) {
+            if (insideDisk) {
+                SetLastError(ERROR_PATH_NOT_FOUND);
+                return std::nullopt;
+            }
             if (!LinkStaysInside(candidate)) {
                 return std::nullopt;
             }
@@ -260,9 +264,11 @@ std::optional<Resolved> ResolveRoot(const std::string& root, Lookup lookup) {
 
 // The last component inside its parent directory, as the lookup asks for it.
 std::optional<Resolved> ResolveLast(Walk& walk, const std::string& parent,
-                                    std::u16string_view lastComponent, Lookup lookup) {
+                                    std::u16string_view lastComponent, Lookup lookup,
+                                    bool insideDisk) {
     Resolved result;
     result.lastName = std::u16string(lastComponent);
+    result.insideDisk = insideDisk;
     if (lookup == Lookup::Parent) {
         result.host = parent;
         result.exists = stat(parent.c_str(), &result.info) == 0;
@@ -286,6 +292,11 @@ std::optional<Resolved> ResolveLast(Walk& walk, const std::string& parent,
     struct stat info;
     if (lstat(result.host.c_str(), &info) != 0) {
         SetLastError(ErrorFromErrno(errno));
+        return std::nullopt;
+    }
+    if (S_ISLNK(info.st_mode) && insideDisk) {
+        // The disk holds no links: the name is none of its files, and none can be made there.
+        SetLastError(lookup == Lookup::Existing ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
         return std::nullopt;
     }
     if (S_ISLNK(info.st_mode)) {
@@ -350,16 +361,20 @@ std::optional<Resolved> Resolve(std::u16string_view devicePath, Lookup lookup) {
     if (!ComponentsAreValid(components, lookup)) {
         return std::nullopt;
     }
+    // Below the disk's folder (itself a folder of the root, which may be a link there) the file
+    // system is a FAT disk's, which holds no links: none is followed, so no name on the disk
+    // leads to a file elsewhere in the root.
+    const bool disk = EqualsFolded(components.front(), kDiskFolder);
     Walk walk{*root};
     std::string current = *root;
     for (size_t i = 0; i + 1 < components.size(); ++i) {
-        auto next = walk.EnterDirectory(current, components[i]);
+        auto next = walk.EnterDirectory(current, components[i], disk && i > 0);
         if (!next) {
             return std::nullopt;
         }
         current = std::move(*next);
     }
-    return ResolveLast(walk, current, components.back(), lookup);
+    return ResolveLast(walk, current, components.back(), lookup, disk && components.size() > 1);
 }
 
 bool IsOnFat(const std::string& host) {

@@ -22,8 +22,14 @@ struct Resolved {
     std::u16string lastName; // last component as given (for new names and patterns)
     bool exists = false;     // the object exists (Existing and LastMayBeNew)
     bool isRoot = false;     // the path names the device root itself
-    struct stat info = {};   // valid when exists
+    // The object (for Lookup::Parent, the searched folder's entries) lies inside the removable
+    // disk, \USBDisk, where no link is followed: a FAT disk holds none.
+    bool insideDisk = false;
+    struct stat info = {}; // valid when exists
 };
+
+// The removable disk's folder of the device root.
+inline constexpr std::u16string_view kDiskFolder = u"USBDisk";
 
 // Resolves a device path; on failure sets the platform error code and returns nothing.
 std::optional<Resolved> Resolve(std::u16string_view devicePath, Lookup lookup);

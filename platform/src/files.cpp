@@ -105,10 +105,12 @@ bool DeletionShared(dev_t device, ino_t inode) {
     return true;
 }
 
-// Why an existing object cannot be opened with the access and disposition (0: it can): a folder
-// is no file, and a read-only file is neither written nor truncated, also not by root.
+// Why an existing object cannot be opened with the access and disposition (0: it can): only a
+// regular file is a file (a folder is none, and a pipe, socket or device is nothing the device's
+// file system holds: its open or its reads would wait or never end), and a read-only file is
+// neither written nor truncated, also not by root.
 DWORD RefusalOfExisting(const struct stat& info, DWORD access, DWORD disposition) {
-    if (S_ISDIR(info.st_mode)) {
+    if (!S_ISREG(info.st_mode)) {
         return ERROR_ACCESS_DENIED;
     }
     const bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
@@ -140,8 +142,11 @@ DWORD RefusalOfLookup(const fs::Resolved& resolved, DWORD access, DWORD disposit
     return RefusalOfExisting(resolved.info, access, disposition);
 }
 
+// Opens never wait: a special file swapped in after the look is opened without waiting for a
+// peer, refused by the check after the open, and a regular file's descriptor is made blocking
+// again (DescriptorBlocks).
 int OpenFlags(DWORD access, bool truncates) {
-    int flags = O_CLOEXEC;
+    int flags = O_CLOEXEC | O_NONBLOCK;
     if (Reads(access) && Writes(access)) {
         flags |= O_RDWR;
     } else if (Writes(access)) {
@@ -159,6 +164,12 @@ struct Descriptor {
     UniqueFd fd;
     bool created = false;
 };
+
+// Clears the O_NONBLOCK of the open, so that reads and writes of the file wait as usual.
+bool DescriptorBlocks(int fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
 
 // Whether the file was made here is what the open that gave the descriptor did, never what a
 // look before it saw: another writer may make or delete the name in between. CREATE_NEW
@@ -258,6 +269,9 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRI
         if (const DWORD refusal = platform::RefusalOfExisting(info, access, disposition)) {
             return Fail(refusal);
         }
+    }
+    if (!platform::DescriptorBlocks(fd.Get())) {
+        return Fail(fs::ErrorFromErrno(errno));
     }
     if (!platform::Claim(info.st_dev, info.st_ino, access, shareMode)) {
         fd.Reset();

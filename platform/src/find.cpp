@@ -108,9 +108,9 @@ private:
 class FindObject : public KernelObject {
 public:
     FindObject(DIR* dir, DirectoryRead read, std::string dirHost, std::u16string_view pattern,
-               std::string root, bool onFat)
+               std::string root, bool onFat, bool insideDisk)
         : dir_(dir), read_(std::move(read)), dirHost_(std::move(dirHost)), pattern_(pattern),
-          root_(std::move(root)), onFat_(onFat) {}
+          root_(std::move(root)), onFat_(onFat), insideDisk_(insideDisk) {}
     ~FindObject() override { closedir(dir_); }
     FindObject(const FindObject&) = delete;
     FindObject& operator=(const FindObject&) = delete;
@@ -154,7 +154,13 @@ public:
                 continue; // deleted since it was listed
             }
             std::string host = dirHost_ + "/" + std::string(hostName);
-            if (S_ISLNK(info.st_mode) && !FollowInside(host, info)) {
+            // The disk holds no links; elsewhere a link is followed while it stays in the root.
+            if (S_ISLNK(info.st_mode) && (insideDisk_ || !FollowInside(host, info))) {
+                continue;
+            }
+            // Pipes, sockets and devices are nothing the device's file system could hold, and an
+            // open of one would wait or read for ever: passed over like a name it cannot hold.
+            if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode)) {
                 continue;
             }
             Fill(data, host, info, name);
@@ -215,6 +221,7 @@ private:
     Pattern pattern_;
     std::string root_;
     bool onFat_;
+    bool insideDisk_;
     bool vanished_ = false;
 };
 
@@ -249,7 +256,7 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
                       : platform::DirectoryRead{};
     auto search = std::make_shared<platform::FindObject>(
         dir, std::move(read), resolved->host, resolved->lastName, *root,
-        known && fsInfo.f_type == MSDOS_SUPER_MAGIC);
+        known && fsInfo.f_type == MSDOS_SUPER_MAGIC, resolved->insideDisk);
     if (!search->Next(*data)) {
         SetLastError(search->Vanished() ? ERROR_DEVICE_REMOVED : ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;

@@ -1,20 +1,39 @@
 // The C runtime's buffered streams by device path, and wide output as UTF-8.
 #include <windows.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <string>
 
 #include "device_fs.h"
 #include "platform/unicode.h"
+#include "platform/unique_fd.h"
 #include "wide_format.h"
 
+namespace {
+
+// The open(2) flags of an fopen mode ("r", "w", "a", each with "+").
+int StreamFlags(char first, bool plus) {
+    const int access = plus ? O_RDWR : (first == 'r' ? O_RDONLY : O_WRONLY);
+    const int creates = first == 'w' ? O_CREAT | O_TRUNC : first == 'a' ? O_CREAT | O_APPEND : 0;
+    return access | creates;
+}
+
+} // namespace
+
+// Only a regular file is opened, as by CreateFileW: the open does not wait (O_NONBLOCK), the
+// descriptor is checked, then made blocking again for the stream.
 FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
     if (path == nullptr || mode == nullptr) {
         errno = EINVAL;
         return nullptr;
     }
     const std::string narrowMode = platform::Utf16ToUtf8(mode);
-    if (narrowMode.empty() || narrowMode.find_first_not_of("rwa+bt") != std::string::npos) {
+    if (narrowMode.empty() || narrowMode.find_first_not_of("rwa+bt") != std::string::npos ||
+        narrowMode.find_first_of("rwa", 1) != std::string::npos ||
+        narrowMode.find_first_of("rwa") != 0) {
         errno = EINVAL;
         return nullptr;
     }
@@ -28,18 +47,31 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
                                                 : ENOENT;
         return nullptr;
     }
-    if (resolved->exists && S_ISDIR(resolved->info.st_mode)) {
-        errno = EISDIR;
+    if (resolved->exists && !S_ISREG(resolved->info.st_mode)) {
+        errno = S_ISDIR(resolved->info.st_mode) ? EISDIR : EACCES;
         return nullptr;
     }
-    std::string hostMode;
-    for (char c : narrowMode) {
-        if (c != 't') {
-            hostMode += c;
-        }
+    const bool plus = narrowMode.find('+') != std::string::npos;
+    platform::UniqueFd fd(open(resolved->host.c_str(),
+                               StreamFlags(narrowMode[0], plus) | O_CLOEXEC | O_NONBLOCK, 0666));
+    struct stat info;
+    if (!fd.Valid() || fstat(fd.Get(), &info) != 0) {
+        return nullptr;
     }
-    hostMode += 'e'; // close on exec
-    return fopen(resolved->host.c_str(), hostMode.c_str());
+    const int flags = fcntl(fd.Get(), F_GETFL);
+    if (!S_ISREG(info.st_mode) || flags < 0 || fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EACCES;
+        return nullptr;
+    }
+    std::string hostMode(1, narrowMode[0]);
+    if (plus) {
+        hostMode += '+';
+    }
+    FILE* stream = fdopen(fd.Get(), hostMode.c_str());
+    if (stream != nullptr) {
+        fd.Release();
+    }
+    return stream;
 }
 
 namespace {

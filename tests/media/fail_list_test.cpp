@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -96,6 +98,8 @@ TEST(FailList, PurgeDeletesOnlyFailListsOnTheDisk) {
     root.MakeDir("\\USBDisk\\x");
     root.WriteFile("\\USBDisk\\Fail.lst", "1");
     root.WriteFile("\\USBDisk\\deep\\er\\FAIL.LST", "2");
+    // A FAT disk holds no links; one on the simulated disk is not followed.
+    symlink("../Windows", root.HostOf("\\USBDisk\\link").c_str());
 
     Bytes index = Records({
         u"\\Windows\\Corvina.exe",
@@ -103,6 +107,7 @@ TEST(FailList, PurgeDeletesOnlyFailListsOnTheDisk) {
         u"\\USBDisk\\x\\..\\..\\Programs\\Fail.lst",
         u"\\USBDisk/../Windows/Fail.lst",
         u"\\USBDisk\\x/../../Programs/Fail.lst",
+        u"\\USBDisk\\link\\Fail.lst",
         u"\\USBDisk\\song.mp3",
         u"\\USBDisk\\x\\Fail.lst.bak",
         u"\\USBDisk\\Dir\\Fail.lst",

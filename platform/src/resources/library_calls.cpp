@@ -30,10 +30,12 @@ std::u16string LibraryDevicePath(std::u16string_view fileName) {
 }
 
 // The file as it was when it was opened, read into memory of its own: a library file that
-// changes or shrinks later does not change the loaded module.
+// changes or shrinks later does not change the loaded module. A special file swapped in after
+// the look is refused without waiting for it.
 std::optional<platform::PageMemory> ReadWhole(const std::string& host, off_t size) {
-    platform::UniqueFd file(open(host.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.Valid()) {
+    platform::UniqueFd file(open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat info;
+    if (!file.Valid() || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return std::nullopt;
     }
     platform::PageMemory bytes(static_cast<size_t>(size));
