@@ -13,25 +13,6 @@ namespace {
 constexpr size_t kHeaderSize = sizeof(RGNDATAHEADER); // 32 bytes
 constexpr size_t kRectSize = 16;
 
-// The union of many rectangles, merged pairwise so that large lists stay fast.
-Region UnionOf(std::vector<Region> parts) {
-    if (parts.empty()) {
-        return {};
-    }
-    while (parts.size() > 1) {
-        std::vector<Region> merged;
-        merged.reserve((parts.size() + 1) / 2);
-        for (size_t i = 0; i + 1 < parts.size(); i += 2) {
-            merged.push_back(parts[i].Union(parts[i + 1]));
-        }
-        if (parts.size() % 2 == 1) {
-            merged.push_back(std::move(parts.back()));
-        }
-        parts = std::move(merged);
-    }
-    return std::move(parts.front());
-}
-
 HRGN MakeRegion(Region region) {
     return static_cast<HRGN>(AddObject(std::make_shared<RegionObject>(std::move(region))));
 }
@@ -64,17 +45,17 @@ HRGN ExtCreateRegion(const XFORM* transform, DWORD size, const RGNDATA* data) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    std::vector<Region> parts;
-    parts.reserve(count);
+    std::vector<Rect> rects;
+    rects.reserve(count);
     size_t at = headerSize;
     for (uint32_t i = 0; i < count; ++i, at += kRectSize) {
         const Rect r{ReadI32(bytes, at), ReadI32(bytes, at + 4), ReadI32(bytes, at + 8),
                      ReadI32(bytes, at + 12)};
         if (!r.Empty()) {
-            parts.emplace_back(r);
+            rects.push_back(r);
         }
     }
-    return MakeRegion(UnionOf(std::move(parts)));
+    return MakeRegion(Region::FromRects(rects));
 }
 
 int CombineRgn(HRGN dest, HRGN source1, HRGN source2, int mode) {
