@@ -1,5 +1,9 @@
 #include "headunit/server/client_session.h"
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+
 namespace headunit {
 
 namespace {
@@ -8,6 +12,15 @@ IoResult SendPacket(PacketSocket& socket, std::span<const uint8_t> bytes, const 
     const int fds[] = {fd.Get()};
     return socket.Send(bytes, fd.Valid() ? std::span<const int>(fds) : std::span<const int>(),
                        false);
+}
+
+// The memory a descriptor holds while it waits: a memfd's (a shared surface's) size.
+size_t HeldBytes(const UniqueFd& fd) {
+    struct stat info;
+    if (!fd.Valid() || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return 0;
+    }
+    return size_t(info.st_size);
 }
 
 } // namespace
@@ -24,7 +37,8 @@ void ClientSession::Greet(Role role, uint32_t tag) {
 void ClientSession::Account(const Packet& packet, int sign) {
     if (packet.cause == Cause::Own) {
         ownPackets_ += sign;
-        ownBytes_ += sign * ptrdiff_t(packet.bytes.size());
+        ownBytes_ += sign * ptrdiff_t(packet.bytes.size() + packet.descriptorBytes);
+        ownDescriptors_ += packet.fd.Valid() ? sign : 0;
         return;
     }
     othersPackets_ += sign;
@@ -39,13 +53,43 @@ bool ClientSession::TakesFromOthers(bool withDescriptor) const {
            (!withDescriptor || othersDescriptors_ < kMaxOthersDescriptors);
 }
 
+void ClientSession::ForgetReadPackets() {
+    int unread = 0;
+    if (unreadDescriptors_ > 0 && ioctl(socket_.Fd(), SIOCOUTQ, &unread) == 0 && unread == 0) {
+        unreadDescriptors_ = 0;
+        unreadBytes_ = 0;
+    }
+}
+
+bool ClientSession::OwnFits(const Packet& packet) {
+    ForgetReadPackets();
+    const size_t descriptors = packet.fd.Valid() ? 1 : 0;
+    return ownPackets_ < kMaxOwnPackets &&
+           ownBytes_ + unreadBytes_ + packet.bytes.size() + packet.descriptorBytes <=
+               kMaxOwnBytes &&
+           ownDescriptors_ + unreadDescriptors_ + descriptors <= kMaxOwnDescriptors;
+}
+
+IoResult ClientSession::Send(const Packet& packet) {
+    const IoResult sent = SendPacket(socket_, packet.bytes, packet.fd);
+    if (sent == IoResult::Done && packet.cause == Cause::Own && packet.fd.Valid()) {
+        ++unreadDescriptors_;
+        unreadBytes_ += packet.descriptorBytes;
+    }
+    return sent;
+}
+
 bool ClientSession::Queue(std::vector<uint8_t> bytes, UniqueFd fd, Cause cause) {
     if (dropped) {
         return false;
     }
-    Packet packet{std::move(bytes), std::move(fd), cause};
+    Packet packet{std::move(bytes), std::move(fd), cause, 0};
+    packet.descriptorBytes = HeldBytes(packet.fd);
+    if (cause == Cause::Own ? !OwnFits(packet) : !TakesFromOthers(packet.fd.Valid())) {
+        return false;
+    }
     if (out_.empty()) {
-        const IoResult sent = SendPacket(socket_, packet.bytes, packet.fd);
+        const IoResult sent = Send(packet);
         if (sent == IoResult::Done) {
             return true;
         }
@@ -53,22 +97,16 @@ bool ClientSession::Queue(std::vector<uint8_t> bytes, UniqueFd fd, Cause cause) 
             return false;
         }
     }
-    if (cause == Cause::Own) {
-        if (ownPackets_ >= kMaxOwnPackets || ownBytes_ + packet.bytes.size() > kMaxOwnBytes) {
-            return false;
-        }
-    } else if (!TakesFromOthers(packet.fd.Valid())) {
-        return false;
-    }
     Account(packet, 1);
     out_.push_back(std::move(packet));
     return true;
 }
 
 bool ClientSession::Flush() {
+    ForgetReadPackets();
     while (!out_.empty()) {
         Packet& packet = out_.front();
-        const IoResult sent = SendPacket(socket_, packet.bytes, packet.fd);
+        const IoResult sent = Send(packet);
         if (sent == IoResult::WouldBlock) {
             return true;
         }
@@ -88,7 +126,7 @@ IoResult ClientSession::Receive(std::vector<uint8_t>& packet, std::vector<Unique
 
 void ClientSession::Discard() {
     out_.clear();
-    ownPackets_ = ownBytes_ = othersPackets_ = othersDescriptors_ = 0;
+    ownPackets_ = ownBytes_ = ownDescriptors_ = othersPackets_ = othersDescriptors_ = 0;
 }
 
 void ClientSession::SayFarewell(const std::string& reason, Clock::duration patience) {
@@ -97,7 +135,7 @@ void ClientSession::SayFarewell(const std::string& reason, Clock::duration patie
     farewellDeadline_ = Clock::now() + patience;
     const platform::display::frames::Farewell farewell{
         reason.substr(0, platform::display::kMaxTextUnits)};
-    Packet packet{platform::display::Encode(farewell), UniqueFd(), Cause::Own};
+    Packet packet{platform::display::Encode(farewell), UniqueFd(), Cause::Own, 0};
     // Behind what the socket already holds; the client reads those first, then why it ends.
     if (SendPacket(socket_, packet.bytes, packet.fd) == IoResult::WouldBlock) {
         out_.push_back(std::move(packet));

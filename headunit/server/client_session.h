@@ -27,9 +27,14 @@ class ClientSession {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // The client's own answers that may wait; beyond them it lags too far and is dropped.
+    // The client's own answers that may wait; beyond them it lags too far and is dropped. The
+    // bytes and descriptors count also the answers with a descriptor (a screenshot's memfd, a
+    // call channel) that the socket took and the client has not yet read: each holds a
+    // descriptor or shared memory as long as it waits, wherever it waits. A descriptor's bytes
+    // are the memory it holds (a memfd's size).
     static constexpr size_t kMaxOwnPackets = 4096;
     static constexpr size_t kMaxOwnBytes = 16 * 1024 * 1024;
+    static constexpr size_t kMaxOwnDescriptors = 16;
     // Posts from others that the program has not yet reported taken from its queues, as a
     // queue of the device holds; beyond them a post to it fails with "queue full".
     static constexpr size_t kMaxPostsWaiting = 10000;
@@ -80,6 +85,11 @@ public:
 
     // Posts delivered to the program and not yet reported taken (kept by the server).
     size_t postsWaiting = 0;
+    // The program's windows and the bytes of their surfaces (kept by the server).
+    size_t windows = 0;
+    size_t surfaceBytes = 0;
+    // Rectangles of regions its frames brought this turn (kept by the server).
+    size_t regionRects = 0;
     // Marked for removal: no longer a peer of anyone; gone once Finished.
     bool dropped = false;
 
@@ -88,9 +98,16 @@ private:
         std::vector<uint8_t> bytes;
         UniqueFd fd;
         Cause cause = Cause::Own;
+        size_t descriptorBytes = 0; // what the descriptor holds
     };
     void Account(const Packet& packet, int sign);
     void Discard();
+    // Whether another own answer fits beside what waits here and in the socket.
+    bool OwnFits(const Packet& packet);
+    // Sends one packet now; an own answer with a descriptor then waits in the socket.
+    IoResult Send(const Packet& packet);
+    // The client has read everything the socket held: nothing of ours waits there any more.
+    void ForgetReadPackets();
 
     PacketSocket socket_;
     uint32_t id_;
@@ -102,6 +119,10 @@ private:
     std::deque<Packet> out_;
     size_t ownPackets_ = 0;
     size_t ownBytes_ = 0;
+    size_t ownDescriptors_ = 0;
+    // Own answers with a descriptor that the socket took and the client may not yet have read.
+    size_t unreadDescriptors_ = 0;
+    size_t unreadBytes_ = 0;
     size_t othersPackets_ = 0;
     size_t othersDescriptors_ = 0;
     bool farewell_ = false;

@@ -1,5 +1,6 @@
 #include "headunit/server/display_server.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <exception>
 #include <string>
 #include <utility>
 
@@ -29,19 +31,51 @@ namespace {
 constexpr int kPacketsPerTurn = 64;
 // Connections taken (or refused) in one turn.
 constexpr int kAcceptsPerTurn = 64;
-// Top-level windows of one client; a client beyond it is dropped (the head unit's programs have
-// a handful each).
-constexpr size_t kMaxWindowsPerClient = 1024;
+// Windows and the bytes of their surfaces, of one client and in all: a client beyond its bound,
+// or one whose window would take the head unit beyond its bound, is dropped. Each surface is a
+// mapping of the server's, of which the host allows a process some 65,000; the head unit's
+// programs have a handful of windows each, and a full screen is 1.5 MiB.
+constexpr size_t kMaxWindowsPerClient = 256;
+constexpr size_t kMaxWindows = 4096;
+constexpr size_t kMaxSurfaceBytesPerClient = size_t(64) << 20;
+constexpr size_t kMaxSurfaceBytes = size_t(512) << 20;
+// Rectangles of shapes and damage that one client's frames may bring in one turn: region work is
+// the dearest a frame causes, and a client that sends much of it waits for the next turn while the
+// others are served.
+constexpr size_t kRegionRectsPerTurn = 4096;
 // A connection that has not greeted by then is closed, so that idle connections cannot hold the
 // places of programs and of the control command.
 constexpr auto kGreetingPatience = std::chrono::seconds(2);
 // How long a dropped client's last frame (why) may wait for room in its socket.
 constexpr auto kFarewellPatience = std::chrono::seconds(2);
+// How long the listening socket is not listened to when no descriptor is left to accept with.
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 // Beyond this many rectangles the changes not yet shown are kept as their bounds.
 constexpr size_t kMaxNotShownRects = 256;
 
 bool WithTag(uint64_t hwnd, uint32_t tag) {
     return uint32_t(hwnd >> 32) == tag;
+}
+
+// The memory a surface maps: whole pages.
+size_t SurfaceBytes(bool hasSurface, int width, int height) {
+    constexpr size_t kPage = 4096;
+    if (!hasSurface || width <= 0 || height <= 0) {
+        return 0;
+    }
+    const size_t bytes = size_t(width) * size_t(height) * sizeof(platform::Pixel);
+    return (bytes + kPage - 1) / kPage * kPage;
+}
+
+size_t SurfaceBytes(const StackedWindow* window) {
+    return window != nullptr && window->surface
+               ? SurfaceBytes(true, window->surface->Width(), window->surface->Height())
+               : 0;
+}
+
+// The rectangles of a window's shape, for the region work a change of it causes.
+size_t ShapeRects(const StackedWindow* window) {
+    return window != nullptr && window->shape ? window->shape->Rects().size() : 0;
 }
 
 // Reads what a refused client has sent so far (its greeting): a socket closed with unread packets
@@ -78,6 +112,7 @@ bool DisplayServer::Listen(std::string& error) {
         return false;
     }
     listen_ = ListenDisplay(options_.socketPath, error);
+    reserve_.Reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
     return listen_.Valid();
 }
 
@@ -112,8 +147,11 @@ void DisplayServer::QueueTo(ClientSession& client, std::vector<uint8_t> packet, 
         return;
     }
     if (!client.Queue(std::move(packet), std::move(fd), ClientSession::Cause::Own)) {
-        Drop(client,
-             "it let " + std::to_string(ClientSession::kMaxOwnPackets) + " answers pile up unread");
+        Drop(client, "it let its answers pile up unread (at most " +
+                         std::to_string(ClientSession::kMaxOwnPackets) + " answers, " +
+                         std::to_string(ClientSession::kMaxOwnBytes >> 20) + " MiB or " +
+                         std::to_string(ClientSession::kMaxOwnDescriptors) +
+                         " descriptors wait for a client)");
     }
 }
 
@@ -123,6 +161,16 @@ bool DisplayServer::QueueFromOther(ClientSession& client, std::vector<uint8_t> p
 }
 
 void DisplayServer::Turn(int timeoutMs) {
+    // A client whose request cannot be served is dropped (Serve); whatever else fails for want
+    // of the host's resources loses this turn only, and the next one tries again.
+    try {
+        TakeTurn(timeoutMs);
+    } catch (const std::exception&) {
+        Wake(); // so that the next turn does not wait for what this one left unread
+    }
+}
+
+void DisplayServer::TakeTurn(int timeoutMs) {
     if (powerCycle_) {
         // A power cycle moves on by time as well as by what clients do.
         constexpr int kPowerCycleStepMs = 10;
@@ -138,7 +186,8 @@ void DisplayServer::Turn(int timeoutMs) {
     std::vector<pollfd> fds;
     std::vector<uint32_t> ids;
     fds.push_back({wake_.Get(), POLLIN, 0});
-    fds.push_back({listen_.Get(), POLLIN, 0});
+    const bool listening = ClientSession::Clock::now() >= acceptPausedUntil_;
+    fds.push_back({listening ? listen_.Get() : -1, POLLIN, 0});
     for (auto& [id, client] : clients_) {
         const short events = short(POLLIN | (client->WantsWrite() ? POLLOUT : 0));
         fds.push_back({client->Fd(), events, 0});
@@ -154,7 +203,11 @@ void DisplayServer::Turn(int timeoutMs) {
         [[maybe_unused]] auto got = read(wake_.Get(), &count, sizeof count);
     }
     if ((fds[1].revents & POLLIN) != 0) {
-        Accept();
+        try {
+            Accept();
+        } catch (const std::exception&) {
+            // A connection that cannot be taken for want of memory is closed; the next waits.
+        }
     }
     // Programs first: pen input from the control command then meets every change (a capture, a
     // window shown) that the programs had already sent when it came.
@@ -166,24 +219,33 @@ void DisplayServer::Turn(int timeoutMs) {
                 continue;
             }
             ClientSession& client = *it->second;
-            if ((client.ClientRole() == Role::Program && client.Greeted()) != programs) {
-                continue;
-            }
-            if ((events & POLLOUT) != 0 && !client.Flush()) {
-                Drop(client, "");
-                continue;
-            }
-            if ((events & (POLLIN | POLLHUP | POLLERR)) == 0) {
-                continue;
-            }
-            if (client.dropped) {
-                client.Drain(); // it reads why it was dropped, then closes its end
-            } else {
-                ReadFrom(client);
+            if ((client.ClientRole() == Role::Program && client.Greeted()) == programs) {
+                Serve(client, events);
             }
         }
     }
     Sweep();
+}
+
+void DisplayServer::Serve(ClientSession& client, short events) {
+    // What a client asks for may fail for want of memory or another resource of the host: that
+    // fails the client, never the server.
+    try {
+        if ((events & POLLOUT) != 0 && !client.Flush()) {
+            Drop(client, "");
+            return;
+        }
+        if ((events & (POLLIN | POLLHUP | POLLERR)) == 0) {
+            return;
+        }
+        if (client.dropped) {
+            client.Drain(); // it reads why it was dropped, then closes its end
+        } else {
+            ReadFrom(client);
+        }
+    } catch (const std::exception& error) {
+        Drop(client, std::string("the head unit could not serve it: ") + error.what());
+    }
 }
 
 int DisplayServer::WaitFor(int timeoutMs) const {
@@ -200,6 +262,9 @@ int DisplayServer::WaitFor(int timeoutMs) const {
             next = deadline;
         }
     }
+    if (now < acceptPausedUntil_ && (!next || acceptPausedUntil_ < *next)) {
+        next = acceptPausedUntil_;
+    }
     if (!next) {
         return timeoutMs;
     }
@@ -209,12 +274,42 @@ int DisplayServer::WaitFor(int timeoutMs) const {
     return timeoutMs < 0 ? untilNext : std::min(timeoutMs, untilNext);
 }
 
+// Out of descriptors, a connection waiting to be accepted would leave the listening socket
+// readable, and every poll would return at once for it: the server would spin without serving
+// anyone. The descriptor kept in reserve is given up for a moment to accept it and tell it why it
+// is refused; without one, the socket is not listened to for a while.
+void DisplayServer::RefuseForWantOfDescriptors() {
+    if (!reserve_.Valid()) {
+        acceptPausedUntil_ = ClientSession::Clock::now() + kAcceptPause;
+        return;
+    }
+    reserve_.Reset();
+    {
+        PacketSocket socket(
+            UniqueFd(accept4(listen_.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)));
+        if (socket.Valid()) {
+            const frames::Farewell farewell{
+                "the head unit has no descriptor left for a connection"};
+            socket.Send(Encode(farewell), {}, false);
+            PassOverGreeting(socket);
+        }
+    }
+    reserve_.Reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
+}
+
 void DisplayServer::Accept() {
     // A bounded number per turn; the rest wait for the next.
     for (int i = 0; i < kAcceptsPerTurn; ++i) {
         UniqueFd fd(accept4(listen_.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (!fd.Valid()) {
-            return;
+            if (errno != EMFILE && errno != ENFILE) {
+                return;
+            }
+            RefuseForWantOfDescriptors();
+            if (!reserve_.Valid()) {
+                return;
+            }
+            continue;
         }
         PacketSocket socket(std::move(fd));
         // Only this user's programs may draw on the screen and read other programs' messages.
@@ -239,7 +334,9 @@ void DisplayServer::Accept() {
 void DisplayServer::ReadFrom(ClientSession& client) {
     std::vector<uint8_t> packet;
     std::vector<UniqueFd> fds;
-    for (int i = 0; i < kPacketsPerTurn && !client.dropped; ++i) {
+    client.regionRects = 0;
+    for (int i = 0;
+         i < kPacketsPerTurn && !client.dropped && client.regionRects < kRegionRectsPerTurn; ++i) {
         const IoResult result = client.Receive(packet, fds);
         if (result == IoResult::WouldBlock) {
             return;
@@ -357,29 +454,71 @@ std::optional<StackedWindow> DisplayServer::WindowRecord(ClientSession& client,
     return record;
 }
 
-bool DisplayServer::On(ClientSession& client, uint32_t, const frames::TopLevelCreated& frame,
-                       std::vector<UniqueFd>& fds) {
-    auto record = WindowRecord(client, frame, fds);
-    if (!record) {
+// Whether a window's surface of `bytes` (replacing one of `replaced`) fits the client's bounds
+// and the head unit's; refusal_ says why not.
+bool DisplayServer::SurfaceFits(const ClientSession& client, size_t bytes, size_t replaced) {
+    if (client.surfaceBytes - replaced + bytes > kMaxSurfaceBytesPerClient) {
+        refusal_ = "more than " + std::to_string(kMaxSurfaceBytesPerClient >> 20) +
+                   " MiB of window surfaces";
         return false;
     }
-    const auto& all = windows_.TopFirst();
-    const auto own = std::count_if(all.begin(), all.end(),
-                                   [&](const StackedWindow& w) { return w.owner == client.Tag(); });
-    if (size_t(own) >= kMaxWindowsPerClient) {
+    if (surfaceBytes_ - replaced + bytes > kMaxSurfaceBytes) {
+        refusal_ = "the head unit holds no more window surfaces (" +
+                   std::to_string(kMaxSurfaceBytes >> 20) + " MiB in all)";
+        return false;
+    }
+    return true;
+}
+
+void DisplayServer::CountSurface(ClientSession& client, size_t bytes, size_t replaced) {
+    client.surfaceBytes = client.surfaceBytes - replaced + bytes;
+    surfaceBytes_ = surfaceBytes_ - replaced + bytes;
+}
+
+bool DisplayServer::On(ClientSession& client, uint32_t, const frames::TopLevelCreated& frame,
+                       std::vector<UniqueFd>& fds) {
+    // The bounds come before the surface is mapped: counted per client, never by a look over
+    // every window, so that making a window costs the same however many there are.
+    if (client.windows >= kMaxWindowsPerClient) {
         refusal_ = "more than " + std::to_string(kMaxWindowsPerClient) + " windows";
         return false;
     }
-    return windows_.Create(std::move(*record));
+    if (windows_.Count() >= kMaxWindows) {
+        refusal_ =
+            "the head unit holds no more windows (" + std::to_string(kMaxWindows) + " in all)";
+        return false;
+    }
+    const size_t bytes = SurfaceBytes(frame.hasSurface, frame.width, frame.height);
+    if (!SurfaceFits(client, bytes, 0)) {
+        return false;
+    }
+    auto record = WindowRecord(client, frame, fds);
+    if (!record || !windows_.Create(std::move(*record))) {
+        return false;
+    }
+    ++client.windows;
+    CountSurface(client, bytes, 0);
+    client.regionRects += 1 + (frame.shape ? frame.shape->Rects().size() : 0);
+    return true;
 }
 
 bool DisplayServer::On(ClientSession& client, uint32_t, const frames::TopLevelChanged& frame,
                        std::vector<UniqueFd>& fds) {
+    const StackedWindow* before =
+        WithTag(frame.hwnd, client.Tag()) ? windows_.Find(frame.hwnd) : nullptr;
+    const size_t replaced = frame.hasSurface ? SurfaceBytes(before) : 0;
+    const size_t bytes = SurfaceBytes(frame.hasSurface, frame.width, frame.height);
+    if (before != nullptr && !SurfaceFits(client, bytes, replaced)) {
+        return false;
+    }
+    client.regionRects += 1 + ShapeRects(before) + (frame.shape ? frame.shape->Rects().size() : 0);
     auto record = WindowRecord(client, frame, fds);
     if (!record) {
         return false;
     }
-    windows_.Change(*record, frame.hasSurface);
+    if (windows_.Change(*record, frame.hasSurface)) {
+        CountSurface(client, bytes, replaced);
+    }
     return true;
 }
 
@@ -387,7 +526,13 @@ bool DisplayServer::On(ClientSession& client, uint32_t, const frames::TopLevelDe
     if (!WithTag(frame.hwnd, client.Tag())) {
         return false;
     }
-    windows_.Destroy(frame.hwnd);
+    const StackedWindow* window = windows_.Find(frame.hwnd);
+    const size_t bytes = SurfaceBytes(window);
+    client.regionRects += 1 + ShapeRects(window);
+    if (windows_.Destroy(frame.hwnd)) {
+        --client.windows;
+        CountSurface(client, 0, bytes);
+    }
     return true;
 }
 
@@ -395,6 +540,7 @@ bool DisplayServer::On(ClientSession& client, uint32_t, const frames::SurfaceDam
     if (!WithTag(frame.hwnd, client.Tag())) {
         return false;
     }
+    client.regionRects += 1 + frame.area.Rects().size();
     windows_.SurfaceDamaged(frame.hwnd, frame.area);
     return true;
 }
@@ -407,6 +553,7 @@ ClientSession* DisplayServer::OtherOwner(ClientSession& client, const StackedWin
 
 bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::Restack& frame) {
     const StackedWindow* before = windows_.Find(frame.hwnd);
+    client.regionRects += 1 + ShapeRects(before);
     const bool wasTopmost = before != nullptr && before->topmost;
     ClientSession* owner = OtherOwner(client, before);
     // Another program's window moves only when its owner can be told.
@@ -436,6 +583,7 @@ bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::Qu
 
 bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::ShowWindow& frame) {
     const StackedWindow* found = windows_.Find(frame.hwnd);
+    client.regionRects += 1 + ShapeRects(found);
     ClientSession* owner = OtherOwner(client, found);
     // Another program's window changes only when its owner can be told.
     if (found == nullptr || (owner != nullptr && !owner->TakesFromOthers(false))) {
@@ -603,6 +751,8 @@ void DisplayServer::Drop(ClientSession& client, const std::string& reason) {
     if (client.ClientRole() == Role::Program && client.Greeted()) {
         windows_.DestroyAllOf(client.Tag());
         programs_.erase(client.Tag());
+        CountSurface(client, 0, client.surfaceBytes);
+        client.windows = 0;
     }
     if (!reason.empty()) {
         client.SayFarewell(reason, kFarewellPatience);

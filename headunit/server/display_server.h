@@ -51,7 +51,8 @@ public:
     bool Listen(std::string& error);
 
     // One turn: waits up to timeoutMs (-1: until something happens) for clients or a stop
-    // request, then handles everything that came.
+    // request, then handles everything that came. No exception leaves it: a request that cannot
+    // be served drops its client, never the server.
     void Turn(int timeoutMs);
     // Safe from a signal handler: the current or next turn returns and Stopping() answers true.
     void RequestStop();
@@ -80,10 +81,15 @@ public:
 private:
     using Frame = platform::display::FrameType;
 
+    void TakeTurn(int timeoutMs);
     void Accept();
+    void RefuseForWantOfDescriptors();
     // The poll timeout of a turn: at most timeoutMs, and no later than the next deadline of a
     // client (a greeting not yet come, a farewell not yet taken).
     int WaitFor(int timeoutMs) const;
+    // Sends what waits for a client and reads what it sent; a request that cannot be served
+    // for want of the host's resources drops its client, never the server.
+    void Serve(ClientSession& client, short events);
     void ReadFrom(ClientSession& client);
     // False when the frame is malformed: the client is then dropped.
     bool Handle(ClientSession& client, const platform::display::FrameHeader& header,
@@ -134,6 +140,10 @@ private:
     // nothing when the frame breaks the protocol.
     std::optional<StackedWindow> WindowRecord(ClientSession& client, const frames::TopLevel& frame,
                                               std::vector<UniqueFd>& fds);
+    // The bounds of window surfaces (of `bytes`, in place of one of `replaced`): whether it fits,
+    // and counting it.
+    bool SurfaceFits(const ClientSession& client, size_t bytes, size_t replaced);
+    void CountSurface(ClientSession& client, size_t bytes, size_t replaced);
     // The owner of another client's window; null for the client's own window, or none.
     ClientSession* OtherOwner(ClientSession& client, const StackedWindow* window);
 
@@ -178,6 +188,8 @@ private:
     ServerOptions options_;
     UniqueFd listen_;
     UniqueFd wake_;
+    UniqueFd reserve_; // given up to accept a connection when no other descriptor is left
+    ClientSession::Clock::time_point acceptPausedUntil_{};
     std::atomic<bool> stopping_ = false;
 
     // Why the frame being handled is refused, when a handler knows better than "malformed".
@@ -189,7 +201,8 @@ private:
     uint32_t nextTag_ = 2;
 
     WindowStack windows_;
-    Region notShown_; // composed changes the window front end has not yet taken
+    size_t surfaceBytes_ = 0; // of every window's surface
+    Region notShown_;         // composed changes the window front end has not yet taken
     platform::MessageRegistry registered_;
     McuService mcu_;
     UsbDisk usb_;

@@ -2,11 +2,28 @@
 // control command; messages whose parameters would be addresses never reach a program; whoever
 // floods a queue pays for it, not the receiver; a dropped program learns why; connections beyond
 // the bound are refused at once.
+#include <fcntl.h>
+#include <linux/sched.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
+#include <iterator>
+#include <span>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <windows.h>
@@ -222,9 +239,9 @@ TEST_F(HostileClients, APeerThatDoesNotReadItsAnswersLosesItsChannel) {
 
 TEST_F(HostileClients, ADroppedProgramIsToldWhy) {
     ASSERT_TRUE(StartServer());
-    auto& hoarder = StartClient("windows 1100; loop");
+    auto& hoarder = StartClient("windows 300; loop");
     EXPECT_TRUE(
-        WaitForLine(hoarder, "the display server dropped this program: more than 1024 windows"));
+        WaitForLine(hoarder, "the display server dropped this program: more than 256 windows"));
     EXPECT_TRUE(WaitForLine(hoarder, "loop ended")) << "its windows are gone, and so is its loop";
     EXPECT_FALSE(WindowOfClass(u"MANY"));
 
@@ -239,6 +256,240 @@ TEST_F(HostileClients, ADroppedProgramIsToldWhy) {
     const auto why = Decode<platform::display::frames::Farewell>(farewell->body);
     ASSERT_TRUE(why);
     EXPECT_EQ(why->reason, "a frame of type 15 that breaks the protocol");
+}
+
+// A window registration of a raw program; with `surfaceSide`, a sealed memfd of that square
+// surface travels with it (never touched, so it costs no memory).
+bool MakeWindow(RawProgram& program, uint32_t serial, int surfaceSide = 0) {
+    platform::display::frames::TopLevelCreated frame;
+    frame.hwnd = uint64_t(program.Tag()) << 32 | uint64_t(serial) << 2;
+    frame.className = u"PILE";
+    frame.rect = {0, 0, 1, 1};
+    frame.hasSurface = surfaceSide > 0;
+    frame.width = frame.height = surfaceSide;
+    platform::UniqueFd memory;
+    if (surfaceSide > 0) {
+        memory.Reset(memfd_create("pile", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+        const off_t bytes = off_t(surfaceSide) * surfaceSide * 4;
+        if (!memory.Valid() || ftruncate(memory.Get(), bytes) != 0 ||
+            fcntl(memory.Get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW) != 0) {
+            return false;
+        }
+    }
+    const int fds[] = {memory.Get()};
+    return program.Socket().Send(Encode(frame), memory.Valid() ? fds : std::span<const int>(),
+                                 true) == platform::display::IoResult::Done;
+}
+
+// Whether the server has handled all the program sent so far: its frames are handled in order,
+// so the answer to a request comes after them.
+bool Handled(RawProgram& program) {
+    return program.Request(Encode(platform::display::frames::QueryWindow{})).has_value();
+}
+
+// The server's mappings, each a window surface or a library: the host allows some 65,000.
+size_t Mappings(pid_t pid) {
+    std::istringstream maps(ReadText("/proc/" + std::to_string(pid) + "/maps"));
+    size_t count = 0;
+    for (std::string line; std::getline(maps, line);) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(HostileClients, WindowsAndTheirSurfacesAreBoundedInAllNotOnlyPerClient) {
+    ASSERT_TRUE(StartServer());
+    const size_t mappingsBefore = Mappings(server->pid);
+    // 16 programs of 256 windows each fill the head unit; the 17th's first window is one too many.
+    std::vector<RawProgram> piles;
+    for (int i = 0; i < 17; ++i) {
+        auto program = RawProgram::Connect(socket);
+        ASSERT_TRUE(program);
+        const uint32_t count = i < 16 ? 256 : 1;
+        for (uint32_t serial = 1; serial <= count; ++serial) {
+            ASSERT_TRUE(MakeWindow(*program, serial, 1));
+        }
+        ASSERT_TRUE(i == 16 || Handled(*program));
+        piles.push_back(std::move(*program));
+    }
+    EXPECT_EQ(FarewellAfter(piles.back().Socket(), Encode(platform::display::frames::ReleasePen{})),
+              "the head unit holds no more windows (4096 in all)");
+    auto rows = Control().Windows();
+    ASSERT_TRUE(rows) << "the server answers a look at its window table";
+    EXPECT_LT(Mappings(server->pid), mappingsBefore + 4096 + 64) << "one mapping a window at most";
+
+    // One more window than a program may have ends that program alone.
+    piles.clear(); // their windows go, and make room
+    ASSERT_TRUE(WaitUntil([&] {
+        auto left = Control().Windows();
+        return left && left->empty();
+    }));
+    auto greedy = RawProgram::Connect(socket);
+    ASSERT_TRUE(greedy);
+    for (uint32_t serial = 1; serial <= 257; ++serial) {
+        ASSERT_TRUE(MakeWindow(*greedy, serial));
+    }
+    EXPECT_EQ(FarewellAfter(greedy->Socket(), Encode(platform::display::frames::ReleasePen{})),
+              "more than 256 windows");
+}
+
+TEST_F(HostileClients, SurfaceBytesAreBoundedPerClientAndInAll) {
+    ASSERT_TRUE(StartServer());
+    constexpr int kSide = 4096; // 64 MiB, the largest surface there is
+    auto twice = RawProgram::Connect(socket);
+    ASSERT_TRUE(twice);
+    ASSERT_TRUE(MakeWindow(*twice, 1, kSide));
+    ASSERT_TRUE(MakeWindow(*twice, 2, kSide));
+    EXPECT_EQ(FarewellAfter(twice->Socket(), Encode(platform::display::frames::ReleasePen{})),
+              "more than 64 MiB of window surfaces");
+
+    std::vector<RawProgram> holders;
+    for (int i = 0; i < 9; ++i) {
+        auto program = RawProgram::Connect(socket);
+        ASSERT_TRUE(program);
+        ASSERT_TRUE(MakeWindow(*program, 1, kSide));
+        ASSERT_TRUE(i == 8 || Handled(*program));
+        holders.push_back(std::move(*program));
+    }
+    EXPECT_EQ(
+        FarewellAfter(holders.back().Socket(), Encode(platform::display::frames::ReleasePen{})),
+        "the head unit holds no more window surfaces (512 MiB in all)");
+    auto rows = Control().Windows();
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->size(), 8u) << "the other eight keep theirs";
+}
+
+TEST_F(HostileClients, ClientsStreamingLargeRegionsDoNotHoldOthersBack) {
+    ASSERT_TRUE(StartServer());
+    auto& sink = StartClient("window SINK 0 0 100 100 ff0000; loop");
+    ASSERT_TRUE(WaitForLine(sink, "looping"));
+    // Damage of 1,024 rectangles, the most a frame carries, that overlap in a staircase with an
+    // edge of their own each: each frame makes the server build a region of them, of some 2,000
+    // bands.
+    std::vector<platform::Rect> rects;
+    for (int i = 0; i < int(platform::display::kMaxRegionRects); ++i) {
+        const int left = i * 37 % 700;
+        rects.push_back({left, i, left + 100, i + 400});
+    }
+    std::atomic<bool> stop = false;
+    std::vector<std::thread> flooders;
+    for (int i = 0; i < 4; ++i) {
+        auto program = RawProgram::Connect(socket);
+        ASSERT_TRUE(program);
+        ASSERT_TRUE(MakeWindow(*program, 1));
+        FrameWriter frame(FrameType::SurfaceDamaged);
+        frame.U64(uint64_t(program->Tag()) << 32 | 4).U32(uint32_t(rects.size()));
+        for (const platform::Rect& r : rects) {
+            frame.RectField(r);
+        }
+        flooders.emplace_back([&stop, packet = frame.Finish(), p = std::move(*program)]() mutable {
+            while (!stop) {
+                if (p.Socket().Send(packet, {}, false) == platform::display::IoResult::WouldBlock) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            }
+        });
+    }
+    // The person at the head unit taps the sink while they stream: the tap reaches it.
+    ASSERT_TRUE(Control().Pen(50, 50, platform::display::PenAction::Tap));
+    EXPECT_TRUE(WaitForLine(sink, "pen down 50 50"));
+    stop = true;
+    for (auto& flooder : flooders) {
+        flooder.join();
+    }
+}
+
+// The server's open descriptors.
+size_t Descriptors(pid_t pid) {
+    std::error_code error;
+    const std::filesystem::directory_iterator fds("/proc/" + std::to_string(pid) + "/fd", error);
+    return error ? 0 : size_t(std::distance(fds, std::filesystem::directory_iterator()));
+}
+
+TEST_F(HostileClients, UnreadAnswersCountWithTheDescriptorsAndMemoryTheyHold) {
+    ASSERT_TRUE(StartServer());
+    // Screenshots asked for and never read: each answer holds a memfd of the screen (1.5 MiB).
+    auto control = RawControl(socket);
+    ASSERT_TRUE(control);
+    for (uint32_t request = 2; request < 100; ++request) {
+        ASSERT_EQ(control->Send(Encode(platform::display::frames::ControlScreenshot{}, request), {},
+                                true),
+                  platform::display::IoResult::Done);
+    }
+    // Nothing is read until the server has closed its end: it drops a client that lets too much
+    // wait, and closes once its farewell has waited its time.
+    EXPECT_TRUE(WaitUntil([&] {
+        pollfd p{control->Fd(), POLLIN, 0};
+        return poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0;
+    })) << "dropped";
+    size_t answers = 0;
+    std::optional<std::string> farewell;
+    while (auto frame = headunit_testing::ReceiveFrame(*control)) {
+        if (frame->header.type == FrameType::Farewell) {
+            const auto why = Decode<platform::display::frames::Farewell>(frame->body);
+            farewell = why ? why->reason : "";
+            break;
+        }
+        ++answers;
+    }
+    EXPECT_LE(answers, headunit::ClientSession::kMaxOwnDescriptors);
+    ASSERT_TRUE(farewell) << "dropped";
+    EXPECT_TRUE(farewell->starts_with("it let its answers pile up unread")) << *farewell;
+
+    const size_t descriptorsBefore = Descriptors(server->pid);
+    // A program that opens call channels and never reads the answers, each with a descriptor.
+    auto& sink = StartClient("window SINK 0 0 10 10 ff0000; loop");
+    ASSERT_TRUE(WaitForLine(sink, "looping"));
+    const uint64_t hwnd = WindowOfClass(u"SINK")->hwnd;
+    auto opener = RawProgram::Connect(socket);
+    ASSERT_TRUE(opener);
+    size_t mostHeld = 0;
+    for (uint32_t request = 2; request < 200; ++request) {
+        if (opener->Socket().Send(Encode(platform::display::frames::OpenChannel{hwnd}, request), {},
+                                  true) != platform::display::IoResult::Done) {
+            break;
+        }
+        mostHeld = std::max(mostHeld, Descriptors(server->pid));
+    }
+    EXPECT_LT(mostHeld, descriptorsBefore + 64) << "the server never held them all";
+    EXPECT_TRUE(Control().Windows()) << "and answers";
+}
+
+TEST_F(HostileClients, OutOfDescriptorsTheServerRefusesConnectionsAndServesTheOthers) {
+    // A server with few descriptors: connections beyond them are accepted and refused at once,
+    // never left waiting while the server spins on its readable socket.
+    auto limited = headunit_testing::Spawn({"/usr/bin/prlimit", "--nofile=40", HEADUNIT_PROGRAM,
+                                            "serve", "--headless", "--no-install", "--root",
+                                            root.Host(), "--runtime", runtime},
+                                           runtime + "/server.out");
+    ASSERT_TRUE(limited);
+    server = limited;
+    ASSERT_TRUE(WaitUntil([&] { return Control().Windows().has_value(); }));
+    std::vector<PacketSocket> idle;
+    for (int i = 0; i < 60; ++i) {
+        idle.push_back(ConnectDisplay(socket));
+        ASSERT_TRUE(idle.back().Valid());
+    }
+    size_t refused = 0;
+    std::vector<bool> answered(idle.size(), false);
+    EXPECT_TRUE(WaitUntil([&] {
+        for (size_t i = 0; i < idle.size(); ++i) {
+            pollfd p{idle[i].Fd(), POLLIN, 0};
+            if (answered[i] || poll(&p, 1, 0) <= 0) {
+                continue;
+            }
+            answered[i] = true;
+            auto farewell = headunit_testing::ReceiveFrame(idle[i]);
+            const auto why = farewell && farewell->header.type == FrameType::Farewell
+                                 ? Decode<platform::display::frames::Farewell>(farewell->body)
+                                 : std::nullopt;
+            refused +=
+                why && why->reason == "the head unit has no descriptor left for a connection";
+        }
+        return refused >= 20;
+    })) << "refused: "
+        << refused;
+    EXPECT_TRUE(Control().Windows()) << "the server still answers";
 }
 
 TEST_F(HostileClients, ConnectionsBeyondTheBoundAreRefusedAtOnce) {

@@ -2,6 +2,7 @@
 // standalone display and the display server both use it.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <span>
 
@@ -20,6 +21,9 @@ struct CompositorLayer {
 
 class Compositor {
 public:
+    // Beyond this many rectangles the damaged area is kept as its bounds.
+    static constexpr size_t kMaxDamageRects = 256;
+
     Compositor(int width, int height, Pixel background = 0);
 
     // Marks an area of the screen as out of date.

@@ -6,10 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
+#include <unordered_map>
 
 #include "platform/compositor.h"
 #include "platform/region.h"
@@ -72,7 +73,8 @@ public:
     const StackedWindow* FindWindow(const std::optional<std::u16string>& className,
                                     const std::optional<std::u16string>& title,
                                     uint32_t skipOwner = 0) const;
-    const std::vector<StackedWindow>& TopFirst() const { return windows_; }
+    const std::list<StackedWindow>& TopFirst() const { return windows_; }
+    size_t Count() const { return windows_.size(); }
 
     // The pen goes to the capturing window wherever it is, else to the topmost shown window
     // whose shape covers the point.
@@ -89,12 +91,19 @@ public:
     void DamageAll() { compositor_.DamageAll(); }
 
 private:
-    using Iterator = std::vector<StackedWindow>::iterator;
+    using Iterator = std::list<StackedWindow>::iterator;
     Iterator Locate(uint64_t hwnd);
     void DamageCoverage(const StackedWindow& window);
     void InsertAtTopOfBand(StackedWindow window);
+    // The two changes of the list, which keep the index and the band's start in step.
+    void InsertBefore(Iterator position, StackedWindow window);
+    StackedWindow TakeOut(Iterator position);
 
-    std::vector<StackedWindow> windows_; // topmost first
+    // Topmost first. A list with an index by handle and the start of the normal band, so that a
+    // window is found, made, moved and destroyed at a constant cost however many there are.
+    std::list<StackedWindow> windows_;
+    std::unordered_map<uint64_t, Iterator> index_;
+    Iterator firstNormal_ = windows_.end();
     Compositor compositor_;
     uint64_t capture_ = 0;
 };

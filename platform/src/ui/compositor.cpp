@@ -21,6 +21,11 @@ const Surface& Compositor::Screen() const {
 
 void Compositor::Damage(const Region& area) {
     damage_ = damage_.Union(area.Intersect(Rect{0, 0, width_, height_}));
+    // Many scattered changes are kept as their bounds (more pixels, never fewer), so that the
+    // cost of a change does not grow with the changes before it.
+    if (damage_.Rects().size() > kMaxDamageRects) {
+        damage_ = Region(damage_.Bounds());
+    }
 }
 
 void Compositor::DamageAll() {

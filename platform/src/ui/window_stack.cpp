@@ -20,14 +20,35 @@ WindowStack::WindowStack(int width, int height) : compositor_(width, height) {
 }
 
 WindowStack::Iterator WindowStack::Locate(uint64_t hwnd) {
-    return std::find_if(windows_.begin(), windows_.end(),
-                        [&](const StackedWindow& r) { return r.hwnd == hwnd; });
+    auto it = index_.find(hwnd);
+    return it == index_.end() ? windows_.end() : it->second;
 }
 
 const StackedWindow* WindowStack::Find(uint64_t hwnd) const {
-    auto it = std::find_if(windows_.begin(), windows_.end(),
-                           [&](const StackedWindow& r) { return r.hwnd == hwnd; });
-    return it == windows_.end() ? nullptr : &*it;
+    auto it = index_.find(hwnd);
+    return it == index_.end() ? nullptr : &*it->second;
+}
+
+void WindowStack::InsertBefore(Iterator position, StackedWindow window) {
+    const bool normal = !window.topmost;
+    const uint64_t hwnd = window.hwnd;
+    auto it = windows_.insert(position, std::move(window));
+    index_[hwnd] = it;
+    // Every topmost window lies before every normal one, so a normal window placed just before
+    // the band's first becomes its first.
+    if (normal && position == firstNormal_) {
+        firstNormal_ = it;
+    }
+}
+
+StackedWindow WindowStack::TakeOut(Iterator position) {
+    if (position == firstNormal_) {
+        firstNormal_ = std::next(position);
+    }
+    StackedWindow window = std::move(*position);
+    index_.erase(window.hwnd);
+    windows_.erase(position);
+    return window;
 }
 
 void WindowStack::DamageCoverage(const StackedWindow& window) {
@@ -36,13 +57,9 @@ void WindowStack::DamageCoverage(const StackedWindow& window) {
 }
 
 void WindowStack::InsertAtTopOfBand(StackedWindow window) {
-    auto at = windows_.begin();
-    if (!window.topmost) {
-        at = std::find_if(windows_.begin(), windows_.end(),
-                          [](const StackedWindow& r) { return !r.topmost; });
-    }
+    const Iterator at = window.topmost ? windows_.begin() : firstNormal_;
     DamageCoverage(window);
-    windows_.insert(at, std::move(window));
+    InsertBefore(at, std::move(window));
 }
 
 bool WindowStack::Create(StackedWindow window) {
@@ -71,9 +88,7 @@ bool WindowStack::Change(const StackedWindow& window, bool newSurface) {
     }
     DamageCoverage(*it);
     if (bandChanged) {
-        StackedWindow moved = std::move(*it);
-        windows_.erase(it);
-        InsertAtTopOfBand(std::move(moved));
+        InsertAtTopOfBand(TakeOut(it));
     }
     return true;
 }
@@ -84,7 +99,7 @@ bool WindowStack::Destroy(uint64_t hwnd) {
         return false;
     }
     DamageCoverage(*it);
-    windows_.erase(it);
+    TakeOut(it);
     if (capture_ == hwnd) {
         capture_ = 0;
     }
@@ -92,20 +107,23 @@ bool WindowStack::Destroy(uint64_t hwnd) {
 }
 
 void WindowStack::DestroyAllOf(uint32_t owner) {
-    for (const StackedWindow& r : windows_) {
-        if (r.owner != owner) {
-            continue;
+    for (auto it = windows_.begin(); it != windows_.end();) {
+        const auto next = std::next(it);
+        if (it->owner == owner) {
+            DamageCoverage(*it);
+            if (capture_ == it->hwnd) {
+                capture_ = 0;
+            }
+            TakeOut(it);
         }
-        DamageCoverage(r);
-        if (capture_ == r.hwnd) {
-            capture_ = 0;
-        }
+        it = next;
     }
-    std::erase_if(windows_, [owner](const StackedWindow& r) { return r.owner == owner; });
 }
 
 void WindowStack::Clear() {
     windows_.clear();
+    index_.clear();
+    firstNormal_ = windows_.end();
     capture_ = 0;
     compositor_.DamageAll();
 }
@@ -115,8 +133,7 @@ bool WindowStack::Restack(uint64_t hwnd, uint64_t insertAfter) {
     if (it == windows_.end()) {
         return false;
     }
-    StackedWindow moved = std::move(*it);
-    windows_.erase(it);
+    StackedWindow moved = TakeOut(it);
     if (insertAfter == kTopmost) {
         moved.topmost = true;
     } else if (insertAfter == kNoTopmost || insertAfter == kBottom) {
@@ -124,14 +141,14 @@ bool WindowStack::Restack(uint64_t hwnd, uint64_t insertAfter) {
     }
     if (insertAfter == kBottom) {
         DamageCoverage(moved);
-        windows_.push_back(std::move(moved));
+        InsertBefore(windows_.end(), std::move(moved));
         return true;
     }
     // Below another window of the same band; anything else goes to the top of the band.
     auto below = Locate(insertAfter);
     if (insertAfter != kTop && below != windows_.end() && below->topmost == moved.topmost) {
         DamageCoverage(moved);
-        windows_.insert(below + 1, std::move(moved));
+        InsertBefore(std::next(below), std::move(moved));
         return true;
     }
     InsertAtTopOfBand(std::move(moved));
