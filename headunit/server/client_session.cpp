@@ -25,8 +25,8 @@ size_t HeldBytes(const UniqueFd& fd) {
 
 } // namespace
 
-ClientSession::ClientSession(PacketSocket socket, uint32_t id, pid_t pid)
-    : socket_(std::move(socket)), id_(id), pid_(pid), accepted_(Clock::now()) {}
+ClientSession::ClientSession(PacketSocket socket, uint32_t id, PeerProcess process)
+    : socket_(std::move(socket)), id_(id), process_(std::move(process)), accepted_(Clock::now()) {}
 
 void ClientSession::Greet(Role role, uint32_t tag) {
     greeted_ = true;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "headunit/server/peer_process.h"
 #include "platform/display_protocol.h"
 #include "platform/display_socket.h"
 
@@ -48,10 +49,12 @@ public:
         Other, // caused by another client or by the person at the head unit
     };
 
-    ClientSession(PacketSocket socket, uint32_t id, pid_t pid);
+    ClientSession(PacketSocket socket, uint32_t id, PeerProcess process);
 
     uint32_t Id() const { return id_; }
-    pid_t Pid() const { return pid_; }
+    pid_t Pid() const { return process_.Pid(); }
+    // The process that connected, for the power cycle's signal.
+    const PeerProcess& Process() const { return process_; }
     int Fd() const { return socket_.Fd(); }
     Clock::time_point Accepted() const { return accepted_; }
 
@@ -111,7 +114,7 @@ private:
 
     PacketSocket socket_;
     uint32_t id_;
-    pid_t pid_;
+    PeerProcess process_;
     Clock::time_point accepted_;
     bool greeted_ = false;
     Role role_ = Role::Control;

@@ -325,9 +325,10 @@ void DisplayServer::Accept() {
             PassOverGreeting(socket);
             continue;
         }
-        const pid_t pid = socket.PeerPid().value_or(0);
+        PeerProcess process = PeerProcess::Of(socket);
         const uint32_t id = nextClientId_++;
-        clients_.emplace(id, std::make_unique<ClientSession>(std::move(socket), id, pid));
+        clients_.emplace(
+            id, std::make_unique<ClientSession>(std::move(socket), id, std::move(process)));
     }
 }
 

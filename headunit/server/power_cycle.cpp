@@ -70,16 +70,18 @@ void DisplayServer::AdvancePowerCycle() {
         }
         cycle.report += marker ? "; the power-cycle marker is written" : "; no power-cycle marker";
         // Power goes: every program ends where it stands, with no message and no time to tidy
-        // up. Only the processes of connected programs are known; a pid the server cannot tell
-        // (0) or its own is never signalled, since kill(0) would end the server's process group.
+        // up. Only the processes of connected programs are known, each as the process that
+        // connected (PeerProcess), never by a pid that may name another process by now. A
+        // connection whose process has ended (its socket handed on to another) goes with the
+        // power all the same.
         for (const auto& [id, client] : clients_) {
-            const pid_t pid = client->Pid();
-            if (client->dropped || !client->Greeted() || client->ClientRole() != Role::Program ||
-                pid <= 1 || pid == getpid()) {
+            if (client->dropped || !client->Greeted() || client->ClientRole() != Role::Program) {
                 continue;
             }
-            if (kill(pid, SIGKILL) == 0) {
+            if (client->Process().Signal(SIGKILL)) {
                 cycle.ending.push_back(id);
+            } else {
+                Drop(*client, "the power went");
             }
         }
         const size_t ended = cycle.ending.size();

@@ -399,6 +399,104 @@ TEST_F(HostileClients, ClientsStreamingLargeRegionsDoNotHoldOthersBack) {
     }
 }
 
+// A process that connects and greets as a program, hands its connection to this process and
+// ends; its pid is then free. Nothing when that fails.
+std::optional<std::pair<PacketSocket, pid_t>> HandedOverConnection(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    const std::vector<uint8_t> hello = Encode(platform::display::frames::Hello{}, 1);
+    int pass[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pass) != 0) {
+        return std::nullopt;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        // Only system calls here: this process may have had threads.
+        const int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
+        uint8_t welcome[256];
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            send(fd, hello.data(), hello.size(), 0) != ssize_t(hello.size()) ||
+            recv(fd, welcome, sizeof welcome, 0) <= 0) {
+            _exit(1);
+        }
+        char byte = 0;
+        iovec io{&byte, 1};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        msghdr message{};
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = SOL_SOCKET;
+        header->cmsg_type = SCM_RIGHTS;
+        header->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
+        _exit(sendmsg(pass[1], &message, 0) == 1 ? 0 : 1);
+    }
+    close(pass[1]);
+    platform::UniqueFd from(pass[0]);
+    char byte = 0;
+    iovec io{&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const bool received = child > 0 && recvmsg(from.Get(), &message, MSG_CMSG_CLOEXEC) == 1 &&
+                          CMSG_FIRSTHDR(&message) != nullptr;
+    int status = 0;
+    if (child > 0) {
+        waitpid(child, &status, 0);
+    }
+    if (!received) {
+        return std::nullopt;
+    }
+    int fd = -1;
+    std::memcpy(&fd, CMSG_DATA(CMSG_FIRSTHDR(&message)), sizeof fd);
+    return std::pair(PacketSocket(platform::UniqueFd(fd)), child);
+}
+
+// A process that waits, started with the given pid (clone3's set_tid, which needs the right to
+// administer the pid namespace); 0 when the pid cannot be had.
+pid_t ProcessWithPid(pid_t pid) {
+    clone_args arguments{};
+    arguments.exit_signal = SIGCHLD;
+    arguments.set_tid = uint64_t(reinterpret_cast<uintptr_t>(&pid));
+    arguments.set_tid_size = 1;
+    const long child = syscall(SYS_clone3, &arguments, sizeof arguments);
+    if (child == 0) {
+        execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return child > 0 ? pid_t(child) : 0;
+}
+
+TEST_F(HostileClients, ThePowerCycleEndsTheProcessThatConnectedNeverAnotherWithItsPid) {
+    ASSERT_TRUE(StartServer());
+    auto handed = HandedOverConnection(socket);
+    ASSERT_TRUE(handed) << "a connection handed over by a process that has ended";
+    // An innocent process now has the pid the server learnt when the connection came.
+    const pid_t innocent = ProcessWithPid(handed->second);
+    if (innocent == 0) {
+        std::cout << "(no process could be started with pid " << handed->second
+                  << ": only the handed-over connection is looked at)\n";
+    }
+
+    ASSERT_TRUE(Control().PowerCycle());
+    if (innocent != 0) {
+        int status = 0;
+        EXPECT_EQ(waitpid(innocent, &status, WNOHANG), 0) << "the innocent process lives on";
+        kill(innocent, SIGKILL);
+        waitpid(innocent, &status, 0);
+    }
+    auto farewell = headunit_testing::ReceiveFrame(handed->first);
+    ASSERT_TRUE(farewell) << "the connection went with the power";
+    EXPECT_EQ(farewell->header.type, FrameType::Farewell);
+}
+
 // The server's open descriptors.
 size_t Descriptors(pid_t pid) {
     std::error_code error;
