@@ -416,13 +416,26 @@ bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::He
         (hello.role != Role::Program && hello.role != Role::Control)) {
         return false;
     }
+    if (hello.role == Role::Program && programs_.size() >= kMaxPrograms) {
+        refusal_ = "the head unit takes at most " + std::to_string(kMaxPrograms) + " programs";
+        return false;
+    }
+    if (hello.role == Role::Control && controls_ >= kMaxControlConnections) {
+        refusal_ = "the head unit takes at most " + std::to_string(kMaxControlConnections) +
+                   " control connections";
+        return false;
+    }
+    controls_ += hello.role == Role::Control ? 1 : 0;
     uint32_t tag = 0;
     if (hello.role == Role::Program) {
-        if (nextTag_ > 0x7FFF) {
-            refusal_ = "every process tag of this run is taken"; // tags are never reused
+        // Tags are never reused, so that no handle an ended program left behind ever names a
+        // window of another; 32 bits of them last some 4 billion programs, at the connect-greet-
+        // close rate of a hostile peer (12,600 a second) four days.
+        if (nextTag_ == 0) {
+            refusal_ = "every process tag of this run is taken";
             return false;
         }
-        tag = nextTag_++;
+        tag = nextTag_++; // after 0xFFFFFFFF it is 0: none left
         programs_[tag] = client.Id();
     }
     client.Greet(hello.role, tag);
@@ -749,6 +762,7 @@ void DisplayServer::Drop(ClientSession& client, const std::string& reason) {
         return;
     }
     client.dropped = true;
+    controls_ -= client.ClientRole() == Role::Control && client.Greeted() ? 1 : 0;
     if (client.ClientRole() == Role::Program && client.Greeted()) {
         windows_.DestroyAllOf(client.Tag());
         programs_.erase(client.Tag());

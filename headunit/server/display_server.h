@@ -31,9 +31,12 @@ using platform::Region;
 using platform::StackedWindow;
 using platform::WindowStack;
 
-// Connections the server keeps at once (programs, control commands, and connections that have
-// not yet greeted); beyond it a new connection is refused at once.
-inline constexpr size_t kMaxConnections = 128;
+// Programs the server keeps at once, and control commands beside them: a control connection
+// never takes a program's place. Connections beyond both together (not yet greeted ones too) are
+// refused at once; a greeting beyond its role's places is refused with a reason.
+inline constexpr size_t kMaxPrograms = 128;
+inline constexpr size_t kMaxControlConnections = 16;
+inline constexpr size_t kMaxConnections = kMaxPrograms + kMaxControlConnections;
 
 struct ServerOptions {
     std::string socketPath;
@@ -197,6 +200,7 @@ private:
 
     std::map<uint32_t, std::unique_ptr<ClientSession>> clients_; // by connection id
     std::map<uint32_t, uint32_t> programs_;                      // process tag -> connection id
+    size_t controls_ = 0; // greeted control connections not dropped
     uint32_t nextClientId_ = 1;
     uint32_t nextTag_ = 2;
 

@@ -590,6 +590,48 @@ TEST_F(HostileClients, OutOfDescriptorsTheServerRefusesConnectionsAndServesTheOt
     EXPECT_TRUE(Control().Windows()) << "the server still answers";
 }
 
+TEST_F(HostileClients, ProcessTagsOutlastManyConnections) {
+    ASSERT_TRUE(StartServer());
+    // More connect-greet-close cycles than a 15-bit tag had room for.
+    for (uint32_t i = 0; i < 0x8000; ++i) {
+        ASSERT_TRUE(RawProgram::Connect(socket)) << "connection " << i;
+    }
+    auto& late = StartClient("window LATE 0 0 10 10 ff0000; loop");
+    ASSERT_TRUE(WaitForLine(late, "looping")) << "a program still gets a tag";
+    auto row = WindowOfClass(u"LATE");
+    ASSERT_TRUE(row);
+    EXPECT_GT(row->tag, 0x8000u);
+    auto& finder = StartClient("find LATE");
+    EXPECT_TRUE(WaitForLine(finder, "iswindow=1")) << "and its handles work in another program";
+}
+
+TEST_F(HostileClients, ControlConnectionsTakeNoProgramsPlaceAndARefusedProgramEnds) {
+    ASSERT_TRUE(StartServer());
+    ASSERT_TRUE(Control().Windows()); // the fixture's control connection is one of them
+    std::vector<PacketSocket> controls;
+    for (size_t i = 0; i < headunit::kMaxControlConnections + 4; ++i) {
+        if (auto control = RawControl(socket)) {
+            controls.push_back(std::move(*control));
+        }
+    }
+    EXPECT_EQ(controls.size(), headunit::kMaxControlConnections - 1);
+    std::vector<RawProgram> programs;
+    for (size_t i = 0; i < headunit::kMaxPrograms; ++i) {
+        auto program = RawProgram::Connect(socket);
+        ASSERT_TRUE(program) << "program " << i << " has its place";
+        programs.push_back(std::move(*program));
+    }
+    // One more is refused; started for this head unit, it ends, saying why, rather than run on
+    // unseen.
+    auto& refused = StartClient("window LATE 0 0 10 10 ff0000; loop");
+    EXPECT_EQ(WaitExit(refused), 3);
+    const auto why = WaitForLine(refused, "; the program ends");
+    ASSERT_TRUE(why);
+    EXPECT_TRUE(why->starts_with("headunit: the display server refused this program: the head "
+                                 "unit takes at most"))
+        << *why;
+}
+
 TEST_F(HostileClients, ConnectionsBeyondTheBoundAreRefusedAtOnce) {
     ASSERT_TRUE(StartServer());
     ASSERT_TRUE(Control().Windows()); // the fixture's control connection is one of them

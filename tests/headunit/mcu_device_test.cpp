@@ -118,11 +118,16 @@ TEST_F(McuDevice, CorvinasChannelReachesTheServerByteForByte) {
 }
 
 TEST_F(McuDevice, WithoutAServerTheDeviceIsAbsent) {
-    // HEADUNIT_DISPLAY names this test's socket, where nothing listens.
-    auto& corvina = StartClient("open MCU1:; mcu");
+    auto& corvina = StartClient("open MCU1:; mcu", {"HEADUNIT_DISPLAY=none"});
     EXPECT_TRUE(WaitForLine(corvina, "open MCU1: failed 55"));
     EXPECT_TRUE(WaitForLine(corvina, "mcu set -> 0"));
     EXPECT_TRUE(WaitForLine(corvina, "mcu get -> 0 b1=238")) << "the caller's byte is left alone";
+
+    // Started for a head unit (HEADUNIT_DISPLAY names this test's socket) where none listens, a
+    // program does not run on unseen: it ends, saying why.
+    auto& late = StartClient("open MCU1:; mcu");
+    EXPECT_EQ(WaitExit(late), 3);
+    EXPECT_TRUE(WaitForLine(late, "no display server answers at " + socket + "; the program ends"));
 }
 
 TEST_F(McuDevice, OnlyTheMcuIsServed) {

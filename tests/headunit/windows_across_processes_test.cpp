@@ -164,4 +164,16 @@ TEST_F(WindowsAcrossProcesses, ProgramsWithWindowsEndWhenTheServerGoes) {
     EXPECT_EQ(WaitExit(program), 0) << "and the program ended through its own WinMain";
 }
 
+TEST_F(WindowsAcrossProcesses, ProgramsWithoutWindowsEndWhenTheServerGoes) {
+    ASSERT_TRUE(StartServer());
+    // Connected (it looked for a window) but with no window of its own yet, as a player that
+    // Corvina has just started.
+    auto& program = StartClient("find NOTHING; loop");
+    ASSERT_TRUE(WaitForLine(program, "find NOTHING none"));
+
+    StopServer();
+    EXPECT_EQ(WaitExit(program), 3) << "it ends rather than make windows nobody sees";
+    EXPECT_TRUE(WaitForLine(program, "the display server has gone; the program ends"));
+}
+
 } // namespace

@@ -312,7 +312,8 @@ void ConnectedDisplay::OnRestacked(HWND hwnd, bool topmost) {
 // As a program of a windowing system ends with its display: its windows can no longer be seen,
 // touched or reached by other programs, and no server started later would know them. Each
 // thread that made a top-level window gets WM_QUIT with 1, so the program ends through its own
-// message loop. A program without windows goes on; its later calls fail as without a server.
+// message loop. A program without windows (yet) ends at once: it was started for this head unit,
+// and would otherwise live on unseen, making windows nobody sees.
 void ConnectedDisplay::OnServerLost() {
     std::vector<std::shared_ptr<ThreadQueue>> queues;
     {
@@ -324,15 +325,15 @@ void ConnectedDisplay::OnServerLost() {
             }
         }
     }
-    // A program the server dropped learns why, with windows or without.
+    // A program the server dropped learns why.
     const std::string reason = server_->FarewellReason();
+    if (queues.empty()) {
+        EndWithoutHeadUnit(reason.empty() ? "the display server has gone"
+                                          : "the display server dropped this program: " + reason);
+    }
     if (!reason.empty()) {
         NKDbgPrintfW(u"headunit: the display server dropped this program: %S\n", reason.c_str());
-    }
-    if (queues.empty()) {
-        return;
-    }
-    if (reason.empty()) {
+    } else {
         NKDbgPrintfW(u"headunit: the display server has gone; the program's windows close\n");
     }
     for (auto& queue : queues) {

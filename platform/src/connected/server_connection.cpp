@@ -1,5 +1,7 @@
 #include "server_connection.h"
 
+#include <unistd.h>
+
 #include <condition_variable>
 #include <cstdio>
 
@@ -21,14 +23,16 @@ struct ReplySlot {
 
 } // namespace
 
-std::shared_ptr<ServerConnection> ServerConnection::Connect(const std::string& path) {
+std::shared_ptr<ServerConnection> ServerConnection::Connect(const std::string& path,
+                                                            std::string& why) {
+    why = "no display server answers at " + path;
     PacketSocket socket = ConnectDisplay(path);
     if (!socket.Valid()) {
         return nullptr;
     }
-    if (socket.Send(Encode(frames::Hello{}, 1), {}, true) != IoResult::Done) {
-        return nullptr;
-    }
+    // A server that refuses the connection at once may have said why and closed before the
+    // greeting arrives: what it said is read all the same.
+    const bool greeted = socket.Send(Encode(frames::Hello{}, 1), {}, true) == IoResult::Done;
     std::vector<uint8_t> packet;
     std::vector<UniqueFd> fds;
     if (socket.Receive(packet, fds, true) != IoResult::Done) {
@@ -37,16 +41,15 @@ std::shared_ptr<ServerConnection> ServerConnection::Connect(const std::string& p
     auto header = ParseHeader(packet);
     if (header && header->type == FrameType::Farewell) {
         const auto farewell = Decode<frames::Farewell>(BodyOf(packet));
-        NKDbgPrintfW(u"headunit: the display server refused this program: %S\n",
-                     farewell ? farewell->reason.c_str() : "");
+        why = "the display server refused this program: " +
+              (farewell ? farewell->reason : std::string("(no reason given)"));
         return nullptr;
     }
-    if (!header || header->type != FrameType::Reply || header->request != 1) {
+    if (!greeted || !header || header->type != FrameType::Reply || header->request != 1) {
         return nullptr;
     }
     const auto welcome = Decode<frames::Hello::Answer>(BodyOf(packet));
-    if (!welcome || welcome->magic != kMagic || welcome->version != kVersion || welcome->tag < 2 ||
-        welcome->tag > 0x7FFF) {
+    if (!welcome || welcome->magic != kMagic || welcome->version != kVersion || welcome->tag < 2) {
         return nullptr;
     }
     const uint32_t tag = welcome->tag;
@@ -193,6 +196,12 @@ void ServerConnection::ReadLoop() {
     }
 }
 
+void EndWithoutHeadUnit(const std::string& why) {
+    std::fprintf(stderr, "headunit: %s; the program ends\n", why.c_str());
+    std::fflush(nullptr);
+    _exit(kExitWithoutHeadUnit);
+}
+
 std::shared_ptr<ServerConnection> TheServer() {
     static std::once_flag once;
     // Built once and never destroyed (see the header).
@@ -202,11 +211,15 @@ std::shared_ptr<ServerConnection> TheServer() {
         if (!path) {
             return;
         }
-        *connection = ServerConnection::Connect(*path);
-        if (!*connection && DisplayRequested()) {
-            std::fprintf(stderr, "headunit: no display server answers at %s; running standalone\n",
-                         path->c_str());
+        std::string why;
+        *connection = ServerConnection::Connect(*path, why);
+        if (*connection || !DisplayRequested()) {
+            return; // connected, or standalone unless a display was asked for
         }
+        // Started for a head unit (its display given) that does not take it or is not there: it
+        // ends, with the reason, rather than run unseen where nobody can reach or stop it and
+        // hold what it holds (Corvina's single-instance mutex).
+        EndWithoutHeadUnit(why);
     });
     return *connection;
 }

@@ -28,8 +28,9 @@ struct Frame {
 
 class ServerConnection {
 public:
-    // Connects and greets the server; null when nothing answers at path.
-    static std::shared_ptr<ServerConnection> Connect(const std::string& path);
+    // Connects and greets the server; null, with why, when nothing answers at path or the server
+    // refuses this program.
+    static std::shared_ptr<ServerConnection> Connect(const std::string& path, std::string& why);
     ~ServerConnection();
 
     uint32_t ProcessTag() const { return tag_; }
@@ -91,7 +92,15 @@ private:
 };
 
 // The process's connection, made at the first call when a server is found; null when the
-// process runs standalone. Never destroyed: threads may use it while the process ends.
+// process runs standalone. Never destroyed: threads may use it while the process ends. A process
+// whose display is given (HEADUNIT_DISPLAY) and that cannot connect ends there.
 std::shared_ptr<ServerConnection> TheServer();
+
+// The exit code of a program that ends because its head unit refused it or went away, as the
+// headunit command's for "no head unit running".
+inline constexpr int kExitWithoutHeadUnit = 3;
+// Ends the process at once, the reason on standard error: its streams are flushed, nothing else
+// runs (other threads may be using what destructors would tear down).
+[[noreturn]] void EndWithoutHeadUnit(const std::string& why);
 
 } // namespace platform::connected

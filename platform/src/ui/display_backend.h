@@ -35,7 +35,8 @@ class DisplayBackend {
 public:
     virtual ~DisplayBackend() = default;
 
-    // The tag that makes this process's window handles unique among all processes (1..0x7FFF).
+    // The tag that makes this process's window handles unique among all processes (1 standalone;
+    // from the server 2 and up, never reused in its run).
     virtual uint32_t ProcessTag() = 0;
 
     // Pixels of a top-level window; a backend may place them in memory the display shares.
