@@ -1,9 +1,11 @@
 #include "headunit/serve_command.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -12,6 +14,7 @@
 
 #include <windows.h>
 
+#include "headunit/descendant_processes.h"
 #include "headunit/front_end.h"
 #include "headunit/sdl_front_end.h"
 #include "headunit/server/display_server.h"
@@ -275,8 +278,21 @@ void CatchSignals(DisplayServer& server) {
     std::signal(SIGCHLD, WakeOnChild);
 }
 
-// Starts the programs asked for and serves until a signal or the window stops the server; the
-// programs still running then end with the head unit.
+// Every program the server or its programs started ends with the head unit, on every way out of
+// the serve command: asked to end, then killed if it does not.
+struct EndProgramsWithTheHeadUnit {
+    EndProgramsWithTheHeadUnit() = default;
+    EndProgramsWithTheHeadUnit(const EndProgramsWithTheHeadUnit&) = delete;
+    EndProgramsWithTheHeadUnit& operator=(const EndProgramsWithTheHeadUnit&) = delete;
+    ~EndProgramsWithTheHeadUnit() {
+        for (const pid_t pid : EndDescendants(std::chrono::milliseconds(2000))) {
+            std::fprintf(stderr, "headunit serve: process %d did not end when asked; killed\n",
+                         int(pid));
+        }
+    }
+};
+
+// Starts the programs asked for and serves until a signal or the window stops the server.
 void ServeUntilStopped(DisplayServer& server, FrontEnd& frontEnd,
                        const std::vector<std::string>& launches) {
     std::vector<Launched> launched;
@@ -287,14 +303,25 @@ void ServeUntilStopped(DisplayServer& server, FrontEnd& frontEnd,
             std::fprintf(stderr, "headunit serve: cannot start %s\n", line.c_str());
         }
     }
+    std::vector<pid_t> waited;
     while (!server.Stopping()) {
         server.Turn(frontEnd.PollTimeout());
-        frontEnd.Update(server);
+        try {
+            frontEnd.Update(server);
+        } catch (const std::exception& error) {
+            // The window shows this turn's changes at the next; the head unit goes on.
+            std::fprintf(stderr, "headunit serve: the screen was not updated: %s\n", error.what());
+        }
         ReapEnded(launched);
+        waited.clear();
+        for (const Launched& program : launched) {
+            waited.push_back(program.pid);
+        }
+        // Programs whose parent ended (adopted) leave no zombies either.
+        ReapAdopted(waited);
     }
     runningServer = nullptr;
     for (const Launched& program : launched) {
-        kill(program.pid, SIGTERM);
         CloseHandle(program.process);
     }
 }
@@ -320,6 +347,8 @@ int RunServe(const std::vector<std::string>& arguments) {
         return 1;
     }
 
+    // The programs it and Corvina start stay its descendants, whichever ends first.
+    AdoptDescendants();
     // Declared first, so that it goes last: after the server and the front end, on every return.
     std::optional<platform::TemporaryFolder> freshRoot;
     const auto root = PrepareRoot(options, freshRoot);
@@ -349,6 +378,7 @@ int RunServe(const std::vector<std::string>& arguments) {
         return 1;
     }
     CatchSignals(server);
+    const EndProgramsWithTheHeadUnit endPrograms;
     PrintBanner({options.headless, socket, *root, freshRoot.has_value(), *disk, *runtime},
                 installed);
     ServeUntilStopped(server, *frontEnd, options.launches);

@@ -1,6 +1,7 @@
 // The headunit command: its arguments, its errors without a server, and the control subcommands
 // and the install step against a running one.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -246,6 +247,27 @@ TEST_F(HeadunitCommand, ServeReapsTheProgramsItLaunchedWhenTheyEnd) {
     })) << ReadText(runtime + "/server.out");
     EXPECT_TRUE(ZombiesOf(server->pid).empty()) << "reaped while the server runs";
     EXPECT_TRUE(Control().Windows()) << "and the server goes on";
+}
+
+TEST_F(HeadunitCommand, ServeEndsEveryProgramStartedForItOnItsWayOut) {
+    // A program that starts another and ends at once, so that the other's parent is gone, as a
+    // player's whose Corvina was power-cycled.
+    const std::string pidFile = runtime + "/grandchild.pid";
+    root.WriteFile("\\Programs\\Starter.exe",
+                   "#!/bin/sh\nsleep 600 &\necho $! > \"$HEADUNIT_RUNTIME/pid.tmp\"\n"
+                   "mv \"$HEADUNIT_RUNTIME/pid.tmp\" \"$HEADUNIT_RUNTIME/grandchild.pid\"\n");
+    ASSERT_EQ(chmod(root.HostOf("\\Programs\\Starter.exe").c_str(), 0755), 0);
+    ASSERT_TRUE(StartServer({"--no-install", "--launch", "\\Programs\\Starter.exe"}));
+    pid_t grandchild = 0;
+    ASSERT_TRUE(headunit_testing::WaitUntil([&] {
+        std::ifstream(pidFile) >> grandchild;
+        return grandchild > 0;
+    }));
+    EXPECT_EQ(kill(grandchild, 0), 0) << "it runs while the head unit does";
+
+    StopServer();
+    EXPECT_NE(kill(grandchild, 0), 0) << "and has ended with it";
+    kill(grandchild, SIGKILL); // whatever happened, nothing of the test is left running
 }
 
 } // namespace
