@@ -2,10 +2,15 @@
 
 #include <new>
 
-ItemList::ItemList() : head(nullptr), tail(nullptr), count(0) {}
+ItemList::ItemList() : head(nullptr), tail(nullptr), count(0), table(nullptr) {}
 
 ItemList::~ItemList() {
     Clear();
+}
+
+void ItemList::DropTable() const {
+    delete[] table;
+    table = nullptr;
 }
 
 BOOL ItemList::Append(void* item) {
@@ -13,6 +18,7 @@ BOOL ItemList::Append(void* item) {
     if (node == nullptr) {
         return FALSE;
     }
+    DropTable();
     node->next = nullptr;
     node->previous = tail;
     node->item = item;
@@ -27,6 +33,7 @@ BOOL ItemList::Append(void* item) {
 }
 
 void ItemList::Clear() {
+    DropTable();
     ItemNode* node = head;
     while (node != nullptr) {
         ItemNode* next = node->next;
@@ -61,10 +68,49 @@ BOOL ItemList::Sort(ItemCompare compare) {
     return TRUE;
 }
 
+// The sort moves items between nodes, never the nodes: the table stays right.
 ItemNode* ItemList::NodeAt(int index) const {
     if (index < 0 || index >= count) {
         return nullptr;
     }
+    if (table == nullptr) {
+        table = new (std::nothrow) ItemNode*[size_t(count)];
+        int at = 0;
+        for (ItemNode* node = head; table != nullptr && node != nullptr && at < count;
+             node = node->next) {
+            table[at++] = node;
+        }
+    }
+    return table != nullptr ? table[index] : WalkTo(index);
+}
+
+void ItemList::TakeFrom(ItemList& other) {
+    if (&other == this || other.head == nullptr) {
+        return;
+    }
+    // Into an empty list the nodes come in the same order: their table still holds.
+    if (head == nullptr) {
+        DropTable();
+        table = other.table;
+        other.table = nullptr;
+    } else {
+        DropTable();
+        other.DropTable();
+    }
+    other.head->previous = tail;
+    if (tail != nullptr) {
+        tail->next = other.head;
+    } else {
+        head = other.head;
+    }
+    tail = other.tail;
+    count += other.count;
+    other.head = nullptr;
+    other.tail = nullptr;
+    other.count = 0;
+}
+
+ItemNode* ItemList::WalkTo(int index) const {
     // Walk from the nearer end.
     if (index <= count / 2) {
         ItemNode* node = head;

@@ -27,10 +27,21 @@ public:
     // Sorts the items with the C library's qsort. A list of fewer than two items is left as it is;
     // FALSE, leaving the order unchanged, when the sort array cannot be had.
     BOOL Sort(ItemCompare compare);
-    // The node at an index, or none outside 0 ... count - 1.
+    // The node at an index, or none outside 0 ... count - 1. Answered from a table of the nodes,
+    // made at the first call after the list changed, so that the rows of a page and the halving
+    // of a search in a folder of 20,000 entries do not each walk half the list.
     ItemNode* NodeAt(int index) const;
+    // Moves every node of other to the end of this list, leaving other empty.
+    void TakeFrom(ItemList& other);
 
     ItemNode* head;
     ItemNode* tail;
     int count;
+
+private:
+    // Without memory for the table, NodeAt walks from the nearer end.
+    ItemNode* WalkTo(int index) const;
+    void DropTable() const;
+
+    mutable ItemNode** table; // the nodes in order, or none when out of date
 };

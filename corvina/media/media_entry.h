@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "corvina/media/item_list.h"
+
 class MediaEntry {
 public:
     // A new entry owning a copy of path; none when memory cannot be had.
@@ -36,3 +38,11 @@ private:
     MediaEntry(int file, int hasFailed, WCHAR* ownedPath)
         : isFile(file), failed(hasFailed), path(ownedPath) {}
 };
+
+// Releases every entry of a list of entries and empties it.
+inline void ReleaseEntries(ItemList& entries) {
+    for (ItemNode* node = entries.head; node != nullptr; node = node->next) {
+        delete static_cast<MediaEntry*>(node->item);
+    }
+    entries.Clear();
+}

@@ -32,7 +32,7 @@ static MediaEntry* EntryOf(const ItemNode* node) {
 }
 
 MediaFolder::MediaFolder(const WCHAR* rootPath, int kindIndex, int rows, SubfolderListing* shared)
-    : kind(kindIndex), rowsPerPage(rows < 1 ? 1 : rows), selected(0), top(0) {
+    : kind(kindIndex), rowsPerPage(rows < 1 ? 1 : rows), selected(0), top(0), sorted(TRUE) {
     root[0] = 0;
     if (rootPath != nullptr && wcsnlen(rootPath, MAX_PATH) <= MEDIA_PATH_MAX_UNITS) {
         wcscpy(root, rootPath);
@@ -165,14 +165,12 @@ void MediaFolder::Scan(SubfolderListing* shared) {
         }
         start = end + 1;
     }
-    entries.Sort(CompareEntries);
+    sorted = entries.Sort(CompareEntries);
 }
 
 void MediaFolder::ClearEntries() {
-    for (ItemNode* node = entries.head; node != nullptr; node = node->next) {
-        delete EntryOf(node);
-    }
-    entries.Clear();
+    ReleaseEntries(entries);
+    sorted = TRUE;
 }
 
 MediaEntry* MediaFolder::EntryAt(int index) const {
@@ -180,9 +178,20 @@ MediaEntry* MediaFolder::EntryAt(int index) const {
     return node != nullptr ? EntryOf(node) : nullptr;
 }
 
+// The order of CompareEntries, of an entry against the one sought.
+static int CompareWith(const MediaEntry* entry, int isFile, const WCHAR* path) {
+    if (entry->isFile != isFile) {
+        return entry->isFile ? 1 : -1;
+    }
+    return _wcsicmp(entry->path, path);
+}
+
 int MediaFolder::IndexOf(int isFile, const WCHAR* path) const {
     if (path == nullptr) {
         return -1;
+    }
+    if (sorted) {
+        return FindEntry(isFile, path);
     }
     int index = 0;
     for (ItemNode* node = entries.head; node != nullptr; node = node->next, ++index) {
@@ -192,6 +201,23 @@ int MediaFolder::IndexOf(int isFile, const WCHAR* path) const {
         }
     }
     return -1;
+}
+
+// Entries equal to the one sought lie together in the scan's order: the first of them is the
+// first found going through the list from its start.
+int MediaFolder::FindEntry(int isFile, const WCHAR* path) const {
+    int low = 0;
+    int high = entries.count;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (CompareWith(EntryAt(middle), isFile, path) < 0) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    const MediaEntry* found = EntryAt(low);
+    return found != nullptr && CompareWith(found, isFile, path) == 0 ? low : -1;
 }
 
 int MediaFolder::FirstPlayableIndex() const {

@@ -40,7 +40,8 @@ public:
     void ClearEntries();
 
     MediaEntry* EntryAt(int index) const;
-    // The first entry with that isFile and an equal path, or -1.
+    // The first entry with that isFile and an equal path, or -1. In the scan's order it is found by
+    // halving the list, with the answer of going through it from the start.
     int IndexOf(int isFile, const WCHAR* path) const;
     // The first file that has not failed, or -1.
     int FirstPlayableIndex() const;
@@ -97,4 +98,7 @@ public:
 
 private:
     int PageStart(int index) const;
+    int FindEntry(int isFile, const WCHAR* path) const;
+
+    BOOL sorted; // entries are in the scan's order (IndexOf may halve)
 };

@@ -52,4 +52,41 @@ TEST(ItemList, AppendSortClearAndNodeAt) {
     EXPECT_EQ(Forward(list), (std::vector<int>{5}));
 }
 
+// NodeAt answers from a table of the nodes: after each change it names the node that walking the
+// list names.
+TEST(ItemList, NodeAtFollowsEveryChange) {
+    int values[] = {7, 2, 9, 4, 1, 8};
+    ItemList list;
+    ItemList other;
+    const auto agrees = [](const ItemList& l) {
+        int index = 0;
+        for (ItemNode* node = l.head; node != nullptr; node = node->next, ++index) {
+            if (l.NodeAt(index) != node) {
+                return false;
+            }
+        }
+        return index == l.count && l.NodeAt(index) == nullptr && l.NodeAt(-1) == nullptr;
+    };
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(list.Append(&values[i]));
+        EXPECT_TRUE(agrees(list)) << "after append " << i;
+    }
+    ASSERT_TRUE(list.Sort(CompareInts));
+    EXPECT_TRUE(agrees(list)) << "after the sort";
+    EXPECT_EQ(Forward(list), (std::vector<int>{2, 4, 7, 9}));
+    ASSERT_TRUE(other.Append(&values[4]));
+    ASSERT_TRUE(other.Append(&values[5]));
+    EXPECT_TRUE(agrees(other));
+    list.TakeFrom(other);
+    EXPECT_TRUE(agrees(list)) << "after taking another list's nodes";
+    EXPECT_TRUE(agrees(other));
+    EXPECT_EQ(Forward(list), (std::vector<int>{2, 4, 7, 9, 1, 8}));
+    EXPECT_EQ(Forward(other), (std::vector<int>{}));
+    other.TakeFrom(list);
+    EXPECT_EQ(Forward(other), (std::vector<int>{2, 4, 7, 9, 1, 8}));
+    EXPECT_TRUE(agrees(other)) << "taken into an empty list";
+    other.Clear();
+    EXPECT_TRUE(agrees(other)) << "after clearing";
+}
+
 } // namespace

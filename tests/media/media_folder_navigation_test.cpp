@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "corvina/media/fail_list.h"
+#include "corvina/media/media_paths.h"
+#include "platform/unicode.h"
 #include "media_fixture.h"
 #include "temp_device_root.h"
 
@@ -276,6 +278,48 @@ TEST(MediaFolderNavigation, WritePlaylistOfAFolderLargerThanOneWriteBlock) {
     }
     EXPECT_TRUE(model.WritePlaylist(u"\\Windows\\PlayList.lst", TRUE));
     EXPECT_EQ(root.ReadFile("\\Windows\\PlayList.lst"), expected);
+}
+
+// IndexOf halves the list, which the scan sorted: its answers are those of going through the list
+// from its start, for entries found twice, names in other case and names that are not there.
+TEST(MediaFolderNavigation, IndexOfAnswersAsGoingThroughTheListFromItsStart) {
+    TempDeviceRoot root;
+    // On the host two names may differ in case only; a folder named like a song is listed twice.
+    for (const char* folder : {"live.mp3", "Live.MP3x", "B", "b2", "Ä", "z"}) {
+        root.MakeDir(std::string("\\USBDisk\\L\\") + folder);
+    }
+    for (const char* file : {"A.mp3", "a.mp3", "b.mp3", "ä.flac", "Ä.flac", "z.ogg", "zz.wav",
+                             "10.mp3", "9.mp3", "_.mp3"}) {
+        root.WriteFile(std::string("\\USBDisk\\L\\") + file, "");
+    }
+    root.WriteFile("\\USBDisk\\L\\Fail.lst", PathRecordBytes(u"\\USBDisk\\L\\b.mp3"));
+    MediaFolder model(u"\\USBDisk", 0, 6);
+    ASSERT_TRUE(model.OpenFolder(u"\\USBDisk\\L", FALSE));
+    ASSERT_EQ(model.entries.count, 17);
+
+    std::vector<std::u16string> asked = {u"\\USBDisk\\L\\none.mp3", u"\\USBDisk\\L", u"",
+                                         u"\\USBDisk\\L\\0", u"\\USBDisk\\L\\~"};
+    for (int i = 0; i < model.entries.count; ++i) {
+        const std::u16string path = model.EntryAt(i)->path;
+        std::u16string upper;
+        for (char16_t unit : path) {
+            upper += char16_t(towupper(unit));
+        }
+        asked.insert(asked.end(), {path, upper, path + u"x", path.substr(0, path.size() - 1)});
+    }
+    for (const auto& path : asked) {
+        for (int isFile : {0, 1}) {
+            int first = -1;
+            for (int i = 0; i < model.entries.count && first < 0; ++i) {
+                const MediaEntry* entry = model.EntryAt(i);
+                if (entry->isFile == isFile && PathEquals(entry->path, path.c_str())) {
+                    first = i;
+                }
+            }
+            EXPECT_EQ(model.IndexOf(isFile, path.c_str()), first)
+                << (isFile ? "file " : "folder ") << platform::Utf16ToUtf8(path);
+        }
+    }
 }
 
 } // namespace
