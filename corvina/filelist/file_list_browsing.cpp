@@ -288,12 +288,12 @@ BOOL FileListWindow::StepToNextFolder() {
     NextWalkFolder(key, next);
     if (next[0] != 0 && IsExistingFolder(next)) {
         CopyPath(lastFolder, next);
-        current->OpenFolder(next, FALSE);
+        current->OpenFolder(next, FALSE, &walk.listings);
         Refresh();
     } else {
         CopyPath(lastFolder, current->folder);
         if (!current->AtRoot()) {
-            if (current->GoUp()) {
+            if (current->GoUp(&walk.listings)) {
                 Refresh();
             }
             return FALSE; // the next step looks at the subfolder after the one just left
@@ -348,7 +348,9 @@ void FileListWindow::ShowWalkStart() {
     Refresh();
 }
 
+// A walk's kept listings are of the disk that was there.
 void FileListWindow::OnDiskInserted() {
+    walk.End();
     PurgeFailLists();
     SubfolderListing rootListing;
     for (MediaFolder* model : models) {
@@ -359,6 +361,7 @@ void FileListWindow::OnDiskInserted() {
 }
 
 void FileListWindow::OnDiskRemoved() {
+    walk.End();
     for (MediaFolder* model : models) {
         if (model != NULL) {
             model->ClearEntries();

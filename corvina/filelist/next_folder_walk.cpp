@@ -39,6 +39,7 @@ void NextFolderWalk::BeginOrContinue(const MediaFolder* model, const WCHAR* last
     if (active && steps > 0 && SameList(here, last)) {
         return;
     }
+    listings.Clear();
     active = TRUE;
     start = here;
     steps = 0;
@@ -54,7 +55,11 @@ BOOL NextFolderWalk::CameRound(const MediaFolder* model, const WCHAR* lastFolder
         sinceMark = 0;
         return FALSE;
     }
-    if (SameStep(last, first) || SameStep(last, mark) || steps >= NEXT_FOLDER_WALK_MAX_STEPS) {
+    // Back where it began, the walk would take its first step again: one step before the place
+    // after it, and without entering again the folder of that step (a walk reads each folder
+    // once). The place after the first step catches a start that the round does not pass.
+    if (SameStep(last, start) || SameStep(last, first) || SameStep(last, mark) ||
+        steps >= NEXT_FOLDER_WALK_MAX_STEPS) {
         End();
         return TRUE;
     }
@@ -67,6 +72,7 @@ BOOL NextFolderWalk::CameRound(const MediaFolder* model, const WCHAR* lastFolder
 }
 
 void NextFolderWalk::End() {
+    listings.Clear();
     active = FALSE;
     steps = 0;
 }

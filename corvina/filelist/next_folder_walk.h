@@ -1,4 +1,5 @@
-// NextFolderWalk: where a walk to the next folder began, and whether it has come round.
+// NextFolderWalk: where a walk to the next folder began, whether it has come round, and the
+// listings it keeps of the folders it will list again (so that it reads each folder once).
 //
 // The file list takes one step of the walk per PlayNextFolder, and the main window calls again
 // until a file is handed off; on a disk where no folder holds a playable file that would go on for
@@ -9,6 +10,7 @@
 
 #include <windows.h>
 
+#include "corvina/media/kept_listings.h"
 #include "corvina/media/media_folder.h"
 
 // Steps one walk takes at most, whatever the disk does under it.
@@ -28,15 +30,20 @@ public:
     NextFolderWalk();
 
     // Begins a walk at this place, unless a walk is under way and its last step left the list
-    // exactly here: anything else that moved the list or lastFolder since starts a new walk.
+    // exactly here: anything else that moved the list or lastFolder since starts a new walk, and
+    // the listings kept for the last one are released.
     void BeginOrContinue(const MediaFolder* model, const WCHAR* lastFolder);
     // After a step that handed nothing off: TRUE when the walk is back at a place it has been
     // (or has taken its most steps); the walk is then over.
     BOOL CameRound(const MediaFolder* model, const WCHAR* lastFolder);
+    // Ends the walk and releases the listings it kept.
     void End();
 
     // The list as the walk found it, for showing it again when the walk finds nothing.
     const WalkPlace& Start() const { return start; }
+
+    // What the walk's steps keep of the folders they leave, for OpenFolder and GoUp.
+    KeptListings listings;
 
 private:
     BOOL active;

@@ -265,7 +265,7 @@ BOOL MediaFolder::SetCurrentFile(const WCHAR* path) {
     return TRUE;
 }
 
-BOOL MediaFolder::OpenFolder(const WCHAR* path, BOOL force) {
+BOOL MediaFolder::OpenFolder(const WCHAR* path, BOOL force, KeptListings* kept) {
     if (path == nullptr || path[0] == 0 || root[0] == 0 || !IsExistingFolder(path)) {
         return FALSE;
     }
@@ -284,15 +284,24 @@ BOOL MediaFolder::OpenFolder(const WCHAR* path, BOOL force) {
     } else {
         return FALSE;
     }
+    if (kept != nullptr) {
+        WCHAR itsParent[MAX_PATH];
+        ParentPath(path, itsParent);
+        if (PathEquals(itsParent, folder)) {
+            kept->Keep(folder, entries, sorted);
+        }
+    }
     wcscpy(folder, path);
     selected = newSelection;
     top = 0;
     ClearEntries();
-    Scan();
+    if (kept == nullptr || !kept->Take(folder, entries, &sorted)) {
+        Scan();
+    }
     return TRUE;
 }
 
-BOOL MediaFolder::GoUp() {
+BOOL MediaFolder::GoUp(KeptListings* kept) {
     if (AtRoot()) {
         return FALSE;
     }
@@ -306,7 +315,13 @@ BOOL MediaFolder::GoUp() {
     }
     WCHAR left[MAX_PATH];
     wcscpy(left, folder);
-    if (!OpenFolder(parent, FALSE)) {
+    // Above where the walk began: it comes down here again when it comes round.
+    const BOOL keptLeft =
+        kept != nullptr && !kept->Holds(parent) && kept->Keep(folder, entries, sorted);
+    if (!OpenFolder(parent, FALSE, kept)) {
+        if (keptLeft) {
+            kept->Take(folder, entries, &sorted);
+        }
         return FALSE;
     }
     selected = IndexOf(0, left);

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "corvina/media/item_list.h"
+#include "corvina/media/kept_listings.h"
 #include "corvina/media/media_entry.h"
 #include "corvina/media/subfolder_listing.h"
 
@@ -54,10 +55,13 @@ public:
     BOOL SetCurrentFile(const WCHAR* path);
 
     // Lists another folder: the root (selecting entry 0) or one below it (selecting the up row).
-    // With force, the listed folder is read again keeping the selection.
-    BOOL OpenFolder(const WCHAR* path, BOOL force);
-    // Lists the parent folder and selects the folder that was left.
-    BOOL GoUp();
+    // With force, the listed folder is read again keeping the selection. With kept (a walk's), a
+    // subfolder's opening keeps the listing left, and a listing kept of the folder opened is
+    // taken instead of reading the folder.
+    BOOL OpenFolder(const WCHAR* path, BOOL force, KeptListings* kept = NULL);
+    // Lists the parent folder and selects the folder that was left. With kept, the parent's kept
+    // listing is taken; when there is none (the walk began below) the listing left is kept.
+    BOOL GoUp(KeptListings* kept = NULL);
     // Lists the folder of the current file and selects the file; with onlyIfShown only when that
     // folder is the one listed.
     BOOL RevealCurrentFile(BOOL onlyIfShown);

@@ -1,6 +1,11 @@
 // PlayNextFolder: the depth-first walk to the next folder that holds a playable file, one step per
 // call, and its end on a disk where no folder does.
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -161,6 +166,241 @@ TEST_F(NextFolderTest, TheWalkEndsWhereItBeganWhenNothingIsPlayable) {
         std::filesystem::remove(root.HostOf("\\Windows\\PlayList.lst"), ignored);
         root.MakeDir("\\USBDisk");
     }
+}
+
+// Opens of each folder below a host folder by this process, as inotify reports them: each search
+// of a folder opens it, so a scan of the audio kind opens its folder 13 times (and once more
+// when the platform reads its listing anew), and a second scan at least 13 times more.
+class FolderOpens {
+public:
+    explicit FolderOpens(const std::string& host) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        Watch(host);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(host)) {
+            if (entry.is_directory()) {
+                Watch(entry.path().string());
+            }
+        }
+    }
+    ~FolderOpens() { close(fd_); }
+    FolderOpens(const FolderOpens&) = delete;
+    FolderOpens& operator=(const FolderOpens&) = delete;
+
+    bool Watching() const { return fd_ >= 0 && !folders_.empty(); }
+
+    // The opens of each folder (host path) since the last call.
+    std::map<std::string, int> Take() {
+        std::map<std::string, int> opens;
+        alignas(inotify_event) char buffer[65536];
+        for (;;) {
+            const ssize_t n = read(fd_, buffer, sizeof buffer);
+            if (n <= 0) {
+                return opens;
+            }
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if ((event->mask & IN_OPEN) != 0 && event->len == 0) {
+                    ++opens[folders_[event->wd]];
+                }
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    void Watch(const std::string& folder) {
+        const int wd = inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_ONLYDIR);
+        if (wd >= 0) {
+            folders_[wd] = folder;
+        }
+    }
+    int fd_;
+    std::map<int, std::string> folders_;
+};
+
+constexpr int kAudioSearches = 13; // "*" and the audio kind's 12 extensions
+
+// Where a step of the walk left the list.
+struct Step {
+    std::u16string folder;
+    std::u16string lastFolder;
+    int selected;
+    int top;
+    std::u16string handedOff; // empty: none
+    bool operator==(const Step&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Step& step) {
+    return out << Narrow(step.folder) << " last=" << Narrow(step.lastFolder)
+               << " selected=" << step.selected << " top=" << step.top
+               << " handed off=" << Narrow(step.handedOff);
+}
+
+// One step of the walk as the Part has it, on a model of its own without kept listings: each
+// folder it lists is read, the parent at every step up. The hand-off is named, not made.
+Step StepOfThePartsWalk(MediaFolder& model, std::u16string& lastFolder) {
+    const std::u16string key = PathEquals(lastFolder.c_str(), model.folder) ? u"" : lastFolder;
+    std::u16string next;
+    if (key.empty()) {
+        WCHAR first[MAX_PATH];
+        model.NextSubfolderAfter(u"", first);
+        next = first;
+    } else if (int index = model.IndexOf(0, key.c_str()); index >= 0) {
+        // A folder listed twice is passed once, as the list passes it.
+        while (model.EntryAt(index + 1) != nullptr && !model.EntryAt(index + 1)->isFile &&
+               PathEquals(model.EntryAt(index + 1)->path, key.c_str())) {
+            ++index;
+        }
+        if (const MediaEntry* after = model.EntryAt(index + 1);
+            after != nullptr && !after->isFile) {
+            next = after->path;
+        }
+    }
+    const auto here = [&](std::u16string handedOff) {
+        return Step{model.folder, lastFolder, model.selected, model.top, std::move(handedOff)};
+    };
+    if (!next.empty() && IsExistingFolder(next.c_str())) {
+        lastFolder = next;
+        model.OpenFolder(next.c_str(), FALSE);
+    } else {
+        lastFolder = model.folder;
+        if (!model.AtRoot()) {
+            model.GoUp();
+            return here(u"");
+        }
+    }
+    const int first = model.FirstPlayableIndex();
+    if (first < 0) {
+        return here(u"");
+    }
+    lastFolder = model.folder;
+    return here(model.EntryAt(first)->path);
+}
+
+// The walk keeps the listings of the folders it will list again: every step leaves the list as the
+// Part's walk does, and one walk reads each folder at most once (the Part's walk reads the parent
+// again at every step up).
+TEST_F(NextFolderTest, EachStepListsWhatThePartsWalkListsAndAWalkReadsEachFolderOnce) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> disk;
+        std::vector<std::pair<std::string, std::vector<std::string>>> failed;
+        const char* startFolder;
+        const char* lastFolder;
+        int walks;
+        bool nothingToPlay;
+    } cases[] = {
+        {"the last of eight folders holds the only song",
+         {"\\USBDisk\\F0\\", "\\USBDisk\\F1\\c.jpg", "\\USBDisk\\F2\\", "\\USBDisk\\F3\\",
+          "\\USBDisk\\F4\\", "\\USBDisk\\F5\\", "\\USBDisk\\F6\\", "\\USBDisk\\F7\\s.mp3"},
+         {},
+         "\\USBDisk",
+         "\\USBDisk",
+         2,
+         false},
+        {"a tree four levels deep, walked again and again from below",
+         {"\\USBDisk\\r.mp3", "\\USBDisk\\A\\a.mp3", "\\USBDisk\\A\\A1\\a1.mp3",
+          "\\USBDisk\\A\\A2\\", "\\USBDisk\\B\\B1\\b1.mp3", "\\USBDisk\\B\\B1\\B11\\x.jpg",
+          "\\USBDisk\\B\\B1\\B12\\B121\\deep.mp3", "\\USBDisk\\c\\c.mp3"},
+         {},
+         "\\USBDisk\\A\\A1",
+         "\\USBDisk\\A\\A1",
+         8,
+         false},
+        {"nothing playable, begun two levels down",
+         {"\\USBDisk\\x.mp3", "\\USBDisk\\Many\\m.mp3", "\\USBDisk\\Many\\f1\\",
+          "\\USBDisk\\Many\\f2\\g\\", "\\USBDisk\\Many\\f3\\", "\\USBDisk\\Other\\Deep\\d.wav",
+          "\\USBDisk\\Z\\"},
+         {{"\\USBDisk", {"x.mp3"}},
+          {"\\USBDisk\\Many", {"m.mp3"}},
+          {"\\USBDisk\\Other\\Deep", {"d.wav"}}},
+         "\\USBDisk\\Many\\f2",
+         "\\USBDisk\\Many\\f2",
+         2,
+         true},
+        {"a folder named like a song, listed twice",
+         {"\\USBDisk\\Live.mp3\\", "\\USBDisk\\Live.mp3\\l.jpg", "\\USBDisk\\Lz\\z.mp3",
+          "\\USBDisk\\a.mp3"},
+         {},
+         "\\USBDisk",
+         "\\USBDisk",
+         3,
+         false},
+    };
+    int partsMostOpens = 0; // of one folder in one walk of the Part's
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Disk(c.disk);
+        for (const auto& [folder, names] : c.failed) {
+            FailAll(folder, names);
+        }
+        Open();
+        MediaFolder partsModel(FOLDER_USB_DISK, KIND_INDEX_AUDIO, 6);
+        for (MediaFolder* model : {list->current, &partsModel}) {
+            ASSERT_TRUE(model->OpenFolder(Wide(c.startFolder).c_str(), FALSE));
+        }
+        wcscpy(list->lastFolder, Wide(c.lastFolder).c_str());
+        std::u16string partsLastFolder = Wide(c.lastFolder);
+        list->Refresh();
+        const Step start{list->current->folder, list->lastFolder, list->current->selected,
+                         list->current->top, u""};
+        FolderOpens opens(root.HostOf("\\USBDisk"));
+        ASSERT_TRUE(opens.Watching());
+        opens.Take();
+
+        int folders = 1;
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(root.HostOf("\\USBDisk"))) {
+            folders += entry.is_directory() ? 1 : 0;
+        }
+        for (int walk = 0; walk < c.walks; ++walk) {
+            SCOPED_TRACE("walk " + std::to_string(walk));
+            audioPlayer->Forget();
+            std::map<std::string, int> walkOpens;
+            std::map<std::string, int> partsOpens;
+            int result = PLAY_NEXT_MOVED;
+            Step parts;
+            for (int calls = 0; result == PLAY_NEXT_MOVED && calls < 200; ++calls) {
+                result = list->PlayNextFolder();
+                for (const auto& [folder, count] : opens.Take()) {
+                    walkOpens[folder] += count;
+                }
+                parts = StepOfThePartsWalk(partsModel, partsLastFolder);
+                for (const auto& [folder, count] : opens.Take()) {
+                    partsMostOpens = std::max(partsMostOpens, partsOpens[folder] += count);
+                }
+                if (result == PLAY_NEXT_NOTHING_TO_PLAY) {
+                    break; // the list shows the start again; the Part's walk is back there
+                }
+                const std::u16string handedOff =
+                    audioPlayer->Received().empty() ? u"" : audioPlayer->Received().back().path;
+                ASSERT_EQ((Step{list->current->folder, list->lastFolder, list->current->selected,
+                                list->current->top, handedOff}),
+                          parts);
+            }
+            if (c.nothingToPlay) {
+                EXPECT_EQ(result, PLAY_NEXT_NOTHING_TO_PLAY);
+                EXPECT_EQ(parts.folder, start.folder);
+                EXPECT_EQ(parts.lastFolder, start.lastFolder);
+                EXPECT_EQ((Step{list->current->folder, list->lastFolder, list->current->selected,
+                                list->current->top, u""}),
+                          start);
+            } else {
+                EXPECT_EQ(result, PLAY_NEXT_HANDED_OFF);
+            }
+            int walkReads = 0;
+            for (const auto& [folder, count] : walkOpens) {
+                EXPECT_LT(count, 2 * kAudioSearches) << folder << " read more than once";
+                walkReads += count;
+            }
+            EXPECT_LT(walkReads, folders * 2 * kAudioSearches);
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(root.HostOf("\\USBDisk"), ignored);
+        std::filesystem::remove(root.HostOf("\\Windows\\PlayList.lst"), ignored);
+        root.MakeDir("\\USBDisk");
+    }
+    // The count sees a second read: the Part's walk reads a folder again within one walk.
+    EXPECT_GE(partsMostOpens, 2 * kAudioSearches);
 }
 
 } // namespace
