@@ -258,19 +258,33 @@ const HBITMAP* FileListWindow::FileIcons() const {
     }
 }
 
-// Each row paints once, after its state, icons and name are set: a paint at SetState would show
-// the old icons and name only to be drawn over at once.
+// Each row paints once, after its state (the selection's included), icons and name are set: a
+// paint at SetState would show the old icons and name only to be drawn over at once, and marking
+// the selection afterwards painted the selected row twice more. The up row, whose picture changes
+// only with its state, paints when its state has changed.
 void FileListWindow::Refresh() {
     if (rowGroup == NULL || current == NULL) {
         return;
     }
-    rowGroup->ClearSelection();
+    const int selected = current->selected;
+    const int top = current->top;
+    int selectedSlot = -1;
+    if (selected >= top && selected <= top + FILE_ROW_COUNT - 1) {
+        selectedSlot = selected - top;
+    } else if (selected == -1 && top == 0) {
+        // At the root the up row is Disabled and the group selects nothing.
+        selectedSlot = UP_ROW_SLOT;
+    }
+    ListRow* upRow = RowAt(UP_ROW_SLOT);
+    const int upRowState = upRow != NULL ? upRow->state : Normal;
+
+    rowGroup->ClearSelection(FALSE);
     for (int i = 0; i < FILE_ROW_COUNT; ++i) {
         ListRow* row = RowAt(i);
         if (row == NULL) {
             continue;
         }
-        const MediaEntry* entry = current->EntryAt(current->top + i);
+        const MediaEntry* entry = current->EntryAt(top + i);
         if (entry == NULL) {
             row->SetState(Disabled, FALSE);
             row->SetIcons(NULL, FALSE);
@@ -280,20 +294,19 @@ void FileListWindow::Refresh() {
             row->SetIcons(entry->isFile ? FileIcons() : folderIcons, FALSE);
             row->label.SetText(LastComponent(entry->path));
         }
+        if (i == selectedSlot) {
+            rowGroup->Select(ID_ROW_FIRST + i, FALSE);
+        }
         row->Paint(NULL);
     }
-
-    if (ListRow* upRow = RowAt(UP_ROW_SLOT)) {
-        upRow->SetState(current->AtRoot() ? Disabled : Normal, TRUE);
-    }
-
-    const int selected = current->selected;
-    const int top = current->top;
-    if (selected >= top && selected <= top + FILE_ROW_COUNT - 1) {
-        rowGroup->Select(ID_ROW_FIRST + (selected - top));
-    } else if (selected == -1 && top == 0) {
-        // At the root the up row is Disabled and the group selects nothing.
-        rowGroup->Select(ID_UP_ROW);
+    if (upRow != NULL) {
+        upRow->SetState(current->AtRoot() ? Disabled : Normal, FALSE);
+        if (selectedSlot == UP_ROW_SLOT) {
+            rowGroup->Select(ID_UP_ROW, FALSE);
+        }
+        if (upRow->state != upRowState) {
+            upRow->Paint(NULL);
+        }
     }
 
     // A page button the pen holds stays Pressed, so that its repeats go on.

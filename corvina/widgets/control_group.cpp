@@ -97,30 +97,30 @@ BOOL ControlGroup::Click(int controlId, BOOL silent) {
     return TRUE;
 }
 
-void ControlGroup::Unmark(int slot) {
+void ControlGroup::Unmark(int slot, BOOL repaint) {
     Control* control = items[slot];
     if (control != NULL && control->state != Disabled) {
-        control->SetState(Normal, TRUE);
+        control->SetState(Normal, repaint);
     }
 }
 
-void ControlGroup::Select(int controlId) {
+void ControlGroup::Select(int controlId, BOOL repaint) {
     const int slot = SlotOf(controlId);
     if (slot < 0 || items[slot]->state == Disabled) {
         return;
     }
     if (selected >= 0) {
-        Unmark(selected);
+        Unmark(selected, repaint);
     }
     selected = slot;
-    items[slot]->SetState(Selected, TRUE);
+    items[slot]->SetState(Selected, repaint);
 }
 
-void ControlGroup::ClearSelection() {
+void ControlGroup::ClearSelection(BOOL repaint) {
     if (selected < 0) {
         return;
     }
-    Unmark(selected);
+    Unmark(selected, repaint);
     selected = -1;
 }
 
@@ -128,7 +128,7 @@ void ControlGroup::SelectNext() {
     if (selected < 0 || count < 2) {
         return;
     }
-    Unmark(selected);
+    Unmark(selected, TRUE);
     // At most one round: when every control is Disabled (the selected one included) the selection
     // stays where it was.
     for (unsigned int step = 1; step <= count; ++step) {

@@ -27,9 +27,11 @@ public:
     // Plays a tap on the control without the pen and selects it unless it is Disabled. FALSE only
     // for an identifier that no control has.
     BOOL Click(int controlId, BOOL silent);
-    // Marks the control as the selected one; nothing for an unknown or Disabled control.
-    void Select(int controlId);
-    void ClearSelection();
+    // Marks the control as the selected one; nothing for an unknown or Disabled control. Without
+    // repaint the states change and their owner paints the controls (once each, after setting
+    // everything else about them).
+    void Select(int controlId, BOOL repaint = TRUE);
+    void ClearSelection(BOOL repaint = TRUE);
     // Moves the selection to the next control, in slot order and wrapping around, that is not
     // Disabled. Nothing while none is selected or with fewer than two slots.
     void SelectNext();
@@ -46,7 +48,7 @@ private:
     // Returns a marked control to Normal. A Disabled one stays Disabled: when no other control
     // could take the selection over, `selected` may still name a control that was disabled
     // afterwards, and moving the selection must not enable it again.
-    void Unmark(int slot);
+    void Unmark(int slot, BOOL repaint);
 
     ControlGroup(const ControlGroup&) = delete;
     ControlGroup& operator=(const ControlGroup&) = delete;
