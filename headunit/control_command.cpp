@@ -1,3 +1,4 @@
+#include "headunit/server/printable.h"
 #include "headunit/control_command.h"
 
 #include <charconv>
@@ -51,7 +52,7 @@ int Report(const std::optional<ControlStatus>& status) {
         return Lost();
     }
     for (const std::string& note : status->notes) {
-        std::fprintf(stderr, "headunit: %s\n", note.c_str());
+        std::fprintf(stderr, "headunit: %s\n", Printable(note).c_str());
     }
     if (!status->ok) {
         std::fprintf(stderr, "headunit: %s\n", status->message.c_str());

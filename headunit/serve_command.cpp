@@ -18,6 +18,7 @@
 #include "headunit/front_end.h"
 #include "headunit/sdl_front_end.h"
 #include "headunit/server/display_server.h"
+#include "headunit/server/printable.h"
 #include "headunit/server/program_install.h"
 #include "platform/device_root.h"
 #include "platform/display_socket.h"
@@ -138,7 +139,7 @@ void ReapEnded(std::vector<Launched>& launched) {
         }
         DWORD code = 0;
         GetExitCodeProcess(program.process, &code);
-        std::printf("headunit: %s ended with code %lu\n", program.line.c_str(),
+        std::printf("headunit: %s ended with code %lu\n", Printable(program.line).c_str(),
                     static_cast<unsigned long>(code));
         std::fflush(stdout);
         CloseHandle(program.process);
@@ -222,10 +223,10 @@ std::optional<std::string> InsertFirstDisk(DisplayServer& server, const ServeOpt
     if (options.demoDisk || !options.disk.empty()) {
         const UsbResult inserted = server.InsertUsb(options.disk);
         for (const std::string& note : inserted.notes) {
-            std::fprintf(stderr, "headunit serve: %s\n", note.c_str());
+            std::fprintf(stderr, "headunit serve: %s\n", Printable(note).c_str());
         }
         if (!inserted.ok) {
-            std::fprintf(stderr, "headunit serve: %s\n", inserted.message.c_str());
+            std::fprintf(stderr, "headunit serve: %s\n", Printable(inserted.message).c_str());
             return std::nullopt;
         }
         return inserted.message;

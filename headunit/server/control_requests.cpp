@@ -98,6 +98,11 @@ bool DisplayServer::On(ClientSession& client, uint32_t request,
         StartImageInsert(client, request, usb_.LastImage(), usb_.LastImageReadOnly(), true);
         return true;
     }
+    if (!frame.directory.empty() && !usb_.Image() && !usb_.Present()) {
+        // A folder may take long to copy: off the server's thread, which serves on meanwhile.
+        StartCopyInsert(client, request, frame.directory);
+        return true;
+    }
     const UsbResult result = InsertUsb(frame.directory);
     frames::ControlUsbInsert::Answer answer;
     answer.status = frames::Status::Of(result.ok, result.message);

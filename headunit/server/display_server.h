@@ -182,6 +182,9 @@ private:
     void ReplyUsb(ClientSession& client, uint32_t request, bool withNotes,
                   const frames::Status& status);
     void StartImageRemoval(ClientSession& client, uint32_t request);
+    // A folder copied in off the server's thread; answered with the notes once it is in place.
+    void StartCopyInsert(ClientSession& client, uint32_t request, const std::string& folder);
+    void FinishUsbCopy(UsbResult result);
     void StartPull(ClientSession& client, uint32_t request, std::chrono::milliseconds delay);
     void AdvanceUsbChange();
     void FinishUsbChange(bool ok, const std::string& message);

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "headunit/server/display_server.h"
+#include "headunit/server/printable.h"
 #include "platform/unicode.h"
 #include "shared/headunit_interface.h"
 
@@ -83,6 +84,48 @@ void DisplayServer::StartImageRemoval(ClientSession& client, uint32_t request) {
     AdvanceUsbChange();
 }
 
+void DisplayServer::StartCopyInsert(ClientSession& client, uint32_t request,
+                                    const std::string& folder) {
+    UsbChange change;
+    change.phase = UsbChange::Phase::Copying;
+    change.clientId = client.Id();
+    change.request = request;
+    change.answerWithNotes = true;
+    change.copy = std::make_shared<UsbCopy>();
+    // The copy touches only the root's files; while it runs every other change of the disk is
+    // refused as busy, so nothing else touches the disk's state.
+    change.copier = std::jthread([this, folder, copy = change.copy](std::stop_token stop) {
+        copy->result = usb_.Insert(folder, std::move(stop));
+        copy->done = true;
+        Wake();
+    });
+    usbChange_ = std::move(change);
+}
+
+void DisplayServer::FinishUsbCopy(UsbResult result) {
+    if (result.ok &&
+        !PostToCorvina(REGISTERED_USB_GET_MODE, USB_STATE_INSERTED, USB_STATE_INSERTED)) {
+        result.message += NoCorvina();
+    }
+    const UsbChange done = std::move(*usbChange_);
+    usbChange_.reset();
+    std::printf("headunit: usb: %s\n", Printable(result.message).c_str());
+    for (const std::string& note : result.notes) {
+        std::printf("headunit: usb: %s\n", Printable(note).c_str());
+    }
+    std::fflush(stdout);
+    ClientSession* client = ClientById(done.clientId);
+    if (client == nullptr) {
+        return;
+    }
+    frames::ControlUsbInsert::Answer answer;
+    answer.status = frames::Status::Of(result.ok, result.message);
+    for (const std::string& note : result.notes) {
+        answer.notes.push_back(note.substr(0, frames::Status::kMaxMessageBytes));
+    }
+    Reply(*client, done.request, answer);
+}
+
 void DisplayServer::StartPull(ClientSession& client, uint32_t request,
                               std::chrono::milliseconds delay) {
     FatImageMount& mount = *usb_.Image();
@@ -103,7 +146,7 @@ void DisplayServer::StartPull(ClientSession& client, uint32_t request,
 void DisplayServer::FinishUsbChange(bool ok, const std::string& message) {
     const UsbChange done = std::move(*usbChange_);
     usbChange_.reset();
-    std::printf("headunit: usb: %s\n", message.c_str());
+    std::printf("headunit: usb: %s\n", Printable(message).c_str());
     std::fflush(stdout);
     if (ClientSession* client = done.clientId != 0 ? ClientById(done.clientId) : nullptr) {
         ReplyUsb(*client, done.request, done.answerWithNotes, frames::Status::Of(ok, message));
@@ -115,9 +158,17 @@ void DisplayServer::AdvanceUsbChange() {
         return;
     }
     UsbChange& change = *usbChange_;
+    if (change.phase == UsbChange::Phase::Copying) {
+        if (change.copy->done) {
+            FinishUsbCopy(std::move(change.copy->result));
+        }
+        return;
+    }
     FatImageMount& mount = *usb_.Image();
     const auto now = UsbChange::Clock::now();
     switch (change.phase) {
+    case UsbChange::Phase::Copying:
+        return; // above
     case UsbChange::Phase::Mounting: {
         const FatImageMount::State state = mount.Poll();
         if (state == FatImageMount::State::Starting && now < change.deadline) {

@@ -8,6 +8,7 @@
 
 #include "headunit/server/demo_disk.h"
 #include "headunit/server/folder_copy.h"
+#include "headunit/server/printable.h"
 
 namespace headunit {
 
@@ -48,6 +49,27 @@ bool Within(const fs::path& inner, const fs::path& outer) {
     return true;
 }
 
+// What a copy left out, a line each (the names escaped for the log), with a count of the rest.
+std::vector<std::string> LeftOut(const CopyReport& report) {
+    std::vector<std::string> notes;
+    for (const std::string& path : report.badNamePaths) {
+        notes.push_back("left out " + Printable(path) + ": not a name the device can hold");
+    }
+    if (report.badNames > report.badNamePaths.size()) {
+        notes.push_back("left out " + std::to_string(report.badNames - report.badNamePaths.size()) +
+                        " more names the device cannot hold");
+    }
+    for (const std::string& path : report.tooDeepPaths) {
+        notes.push_back("left out " + Printable(path) + ": folders nested deeper than " +
+                        std::to_string(kMaxCopyDepth));
+    }
+    if (report.tooDeep > report.tooDeepPaths.size()) {
+        notes.push_back("left out " + std::to_string(report.tooDeep - report.tooDeepPaths.size()) +
+                        " more folders nested too deep");
+    }
+    return notes;
+}
+
 } // namespace
 
 UsbDisk::UsbDisk(std::string rootHost) : root_(std::move(rootHost)) {}
@@ -77,7 +99,7 @@ void UsbDisk::MarkOurs(const std::string& origin) const {
     std::ofstream(MarkerPath()) << origin << "\n";
 }
 
-UsbResult UsbDisk::Insert(const std::string& sourceDir) {
+UsbResult UsbDisk::Insert(const std::string& sourceDir, std::stop_token stop) {
     if (image_ || Present()) {
         return {false, "a USB disk is already inserted; remove it first"};
     }
@@ -116,22 +138,16 @@ UsbResult UsbDisk::Insert(const std::string& sourceDir) {
             return {false, "the disk folder holds the device root itself: " + sourceDir};
         }
         CopyReport report;
-        if (!CopyFolder(source.string(), incoming, report)) {
+        if (!CopyFolder(source.string(), incoming, report, std::move(stop))) {
             fs::remove_all(incoming, error);
-            return {false, "cannot copy " + sourceDir + ": " + report.problem};
+            return {false,
+                    "cannot copy " + Printable(sourceDir) + ": " + Printable(report.problem)};
         }
-        origin = "copy of " + source.string();
+        origin = "copy of " + Printable(source.string());
         if (report.skipped > 0) {
             origin += " (" + std::to_string(report.skipped) + " links or special files left out)";
         }
-        for (const std::string& path : report.badNamePaths) {
-            notes.push_back("left out " + path + ": not a name the device can hold");
-        }
-        if (report.badNames > report.badNamePaths.size()) {
-            notes.push_back("left out " +
-                            std::to_string(report.badNames - report.badNamePaths.size()) +
-                            " more names the device cannot hold");
-        }
+        notes = LeftOut(report);
     }
     // The disk appears whole, never half copied.
     fs::rename(incoming, DiskPath(), error);

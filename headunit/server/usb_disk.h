@@ -14,6 +14,7 @@
 #pragma once
 
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,10 @@ public:
     explicit UsbDisk(std::string rootHost);
 
     bool Present() const;
-    // sourceDir empty: the moved-aside disk, else a demo disk.
-    UsbResult Insert(const std::string& sourceDir);
+    // sourceDir empty: the moved-aside disk, else a demo disk. A stop request ends a copy,
+    // failed. It works on the root's files only, so it may run off the server's thread while no
+    // other change of the disk runs.
+    UsbResult Insert(const std::string& sourceDir, std::stop_token stop = {});
     UsbResult Remove();
 
     std::string DiskPath() const;

@@ -1,9 +1,14 @@
 // The USB disk: a copy of a folder appears as \USBDisk and goes again, each announced to Corvina's
 // window; the demo disk; a removed disk comes back as it went; a disk the root had before is set
 // aside, never deleted.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
+#include <string>
+#include <thread>
 
 #include "headunit_fixture.h"
 
@@ -166,6 +171,79 @@ TEST_F(UsbDisk, NamesTheDeviceCannotHoldAreLeftOutAndNamedOnStandardError) {
     ASSERT_TRUE(command);
     EXPECT_EQ(headunit_testing::WaitExit(*command), 0);
     expectCopy(headunit_testing::ReadText(output));
+}
+
+TEST_F(UsbDisk, TooDeepFoldersAndOddNamesAreLeftOutNamedEscapedAndTheRestInserted) {
+    const fs::path source = fs::path(runtime) / "stick";
+    fs::create_directories(source / "Music");
+    std::ofstream(source / "Music" / "a.mp3") << "tune";
+    std::ofstream(source / "bad\nname.mp3") << "x";
+    fs::path deep = source / "deep";
+    for (int level = 0; level < 300; ++level) {
+        deep /= "d";
+    }
+    fs::create_directories(deep);
+    std::ofstream(source / "deep" / "top.mp3") << "x";
+
+    ASSERT_TRUE(StartServer({"--no-install", "--disk", source.string()}))
+        << "a disk too deep in places is inserted, not refused whole";
+    EXPECT_TRUE(root.Exists("\\USBDisk\\Music\\a.mp3"));
+    EXPECT_TRUE(root.Exists("\\USBDisk\\deep\\top.mp3"));
+    std::string tooDeep = "deep";
+    for (int level = 0; level < 64; ++level) {
+        tooDeep += "/d";
+    }
+    const std::string output = headunit_testing::ReadText(server->output);
+    EXPECT_NE(output.find("left out " + tooDeep + ": folders nested deeper than 64"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("left out bad\\x0aname.mp3: not a name the device can hold"),
+              std::string::npos)
+        << "a line feed in a name is printed escaped: " << output;
+    EXPECT_EQ(output.find("\nname.mp3"), std::string::npos) << "never raw";
+}
+
+TEST_F(UsbDisk, AFolderIsCopiedOffTheServersThreadWithinItsBoundAndSparseFilesStaySparse) {
+    ASSERT_TRUE(StartServer({"--no-install", "--no-disk"}));
+    const fs::path source = fs::path(runtime) / "stick";
+    fs::create_directories(source / "many");
+    for (int i = 0; i < 30000; ++i) {
+        std::ofstream(source / "many" / (std::to_string(i) + ".mp3"));
+    }
+    constexpr off_t kGiB = off_t(1) << 30;
+    { std::ofstream(source / "big.bin"); }
+    fs::resize_file(source / "big.bin", uintmax_t(kGiB)); // a hole of a gigabyte
+
+    std::optional<headunit::ControlStatus> inserted;
+    std::thread inserter([&] {
+        std::string error;
+        auto control = headunit::ControlClient::Connect(socket, error);
+        inserted = control ? control->UsbInsert(source.string()) : std::nullopt;
+    });
+    // While the copy runs, the server answers others.
+    const bool copying = headunit_testing::WaitUntil(
+        [&] { return fs::exists(fs::path(root.Host()) / ".USBDisk-incoming"); });
+    const auto rows = Control().Windows();
+    const bool diskThen = root.Exists("\\USBDisk");
+    inserter.join();
+    EXPECT_TRUE(copying);
+    EXPECT_TRUE(rows);
+    EXPECT_FALSE(diskThen) << "answered before the copy was in place";
+    ASSERT_TRUE(inserted);
+    EXPECT_TRUE(inserted->ok) << inserted->message;
+    struct stat copied {};
+    ASSERT_EQ(stat(root.HostOf("\\USBDisk\\big.bin").c_str(), &copied), 0);
+    EXPECT_EQ(copied.st_size, kGiB);
+    EXPECT_LT(off_t(copied.st_blocks) * 512, off_t(1) << 20) << "the hole stays a hole";
+    ASSERT_TRUE(Control().UsbRemove()->ok);
+
+    // A folder beyond the bound is refused, named.
+    fs::resize_file(source / "big.bin", uintmax_t(5 * kGiB));
+    auto refused = Control().UsbInsert(source.string());
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->ok);
+    EXPECT_EQ(refused->message, "cannot copy " + source.string() + ": more than 4 GiB of files");
+    EXPECT_FALSE(root.Exists("\\USBDisk"));
 }
 
 } // namespace
