@@ -93,6 +93,8 @@ public:
     size_t surfaceBytes = 0;
     // Rectangles of regions its frames brought this turn (kept by the server).
     size_t regionRects = 0;
+    // Names it added to the registered messages (kept by the server).
+    size_t namesRegistered = 0;
     // Marked for removal: no longer a peer of anyone; gone once Finished.
     bool dropped = false;
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "headunit/server/display_server.h"
+#include "headunit/server/printable.h"
 #include "platform/shared_pixels.h"
 #include "platform/unicode.h"
 #include "shared/headunit_interface.h"
@@ -201,7 +202,14 @@ bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::Co
 
 bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::ControlPost& frame) {
     const uint32_t message =
-        frame.registeredName.empty() ? frame.message : registered_.Register(frame.registeredName);
+        frame.registeredName.empty() ? frame.message : RegisterFor(client, frame.registeredName);
+    if (message == 0 && !frame.registeredName.empty()) {
+        Reply(
+            client, request,
+            frames::Status::Of(false, "no number for the registered name " +
+                                          Printable(platform::Utf16ToUtf8(frame.registeredName))));
+        return true;
+    }
     // The window system's own messages may carry pointers, which mean nothing in another
     // process: only WM_CLOSE of them is part of the head unit's interface.
     if (message < WM_USER && message != WM_CLOSE) {

@@ -48,6 +48,9 @@ constexpr size_t kRegionRectsPerTurn = 4096;
 constexpr auto kGreetingPatience = std::chrono::seconds(2);
 // How long a dropped client's last frame (why) may wait for room in its socket.
 constexpr auto kFarewellPatience = std::chrono::seconds(2);
+// Names a client may add to the registered messages (the head unit's programs register two or
+// three each).
+constexpr size_t kMaxNamesPerClient = 256;
 // How long the listening socket is not listened to when no descriptor is left to accept with.
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 // Beyond this many rectangles the changes not yet shown are kept as their bounds.
@@ -642,9 +645,20 @@ bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::Op
     return true;
 }
 
+uint32_t DisplayServer::RegisterFor(ClientSession& client, std::u16string_view name) {
+    // The numbers are few (16,384) and shared by every program: each client may add only so many
+    // names, so that none can take them all; a name already known is answered to anyone.
+    uint32_t number = registered_.Find(name);
+    if (number == 0 && client.namesRegistered < kMaxNamesPerClient) {
+        number = registered_.Register(name);
+        client.namesRegistered += number != 0 ? 1 : 0;
+    }
+    return number;
+}
+
 bool DisplayServer::On(ClientSession& client, uint32_t request,
                        const frames::RegisterMessage& frame) {
-    Reply(client, request, frames::RegisterMessage::Answer{registered_.Register(frame.name)});
+    Reply(client, request, frames::RegisterMessage::Answer{RegisterFor(client, frame.name)});
     return true;
 }
 

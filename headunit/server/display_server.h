@@ -171,6 +171,9 @@ private:
     platform::display::PostStatus PostTo(uint64_t hwnd, uint32_t message, uint64_t wParam,
                                          int64_t lParam);
     bool PostToCorvina(const char16_t* registeredName, uint32_t wParam, int64_t lParam);
+    // The number of a registered message for a client (0: none, or the client has added as many
+    // names as it may).
+    uint32_t RegisterFor(ClientSession& client, std::u16string_view name);
     // The power cycle (power_cycle.cpp): begun by the control command, advanced at each turn.
     void StartPowerCycle(ClientSession& client, uint32_t request);
     void AdvancePowerCycle();

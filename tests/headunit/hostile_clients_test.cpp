@@ -632,6 +632,32 @@ TEST_F(HostileClients, ControlConnectionsTakeNoProgramsPlaceAndARefusedProgramEn
         << *why;
 }
 
+// The number the server gives a program for a registered name; 0 for none.
+uint32_t Registered(RawProgram& program, const std::string& name) {
+    const auto reply = program.Request(Encode(
+        platform::display::frames::RegisterMessage{std::u16string(name.begin(), name.end())}));
+    const auto answer =
+        reply ? Decode<platform::display::frames::RegisterMessage::Answer>(reply->body)
+              : std::nullopt;
+    return answer ? answer->number : 0;
+}
+
+TEST_F(HostileClients, EachClientAddsOnlySoManyRegisteredNames) {
+    ASSERT_TRUE(StartServer());
+    auto hoarder = RawProgram::Connect(socket);
+    ASSERT_TRUE(hoarder);
+    size_t given = 0;
+    for (int i = 0; i < 300; ++i) {
+        given += Registered(*hoarder, "HOARD_" + std::to_string(i)) != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(given, 256u) << "of the 16,384 numbers all programs share";
+    auto other = RawProgram::Connect(socket);
+    ASSERT_TRUE(other);
+    const uint32_t number = Registered(*other, "WM_OTHER");
+    EXPECT_NE(number, 0u) << "another program still registers its names";
+    EXPECT_EQ(Registered(*hoarder, "WM_OTHER"), number) << "and a known name is answered to all";
+}
+
 TEST_F(HostileClients, ConnectionsBeyondTheBoundAreRefusedAtOnce) {
     ASSERT_TRUE(StartServer());
     ASSERT_TRUE(Control().Windows()); // the fixture's control connection is one of them

@@ -36,6 +36,12 @@ public:
         return next_++;
     }
 
+    // The name's number when it is registered; 0 otherwise.
+    uint32_t Find(std::u16string_view name) const {
+        auto it = numbers_.find(FoldString(name));
+        return it == numbers_.end() ? 0 : it->second;
+    }
+
 private:
     std::map<std::u16string, uint32_t> numbers_; // by folded name
     uint32_t next_ = kFirst;
