@@ -51,10 +51,16 @@ void CorvinaTest::StartCorvina(const std::string& playMs,
     for (const auto& [path, bytes] : extraFiles) {
         root.WriteFile(path, bytes);
     }
+    StartCorvinaWith({}, playMs);
+}
+
+void CorvinaTest::StartCorvinaWith(const std::vector<std::string>& serveArguments,
+                                   const std::string& playMs) {
     // Corvina and the stand-ins it starts inherit the server's environment.
     playMs_.emplace("HEADUNIT_PLAY_MS", playMs);
-    ASSERT_TRUE(StartServer({"--launch", "\\Programs\\Corvina.exe"}))
-        << ReadText(runtime + "/server.out");
+    std::vector<std::string> arguments{"--launch", "\\Programs\\Corvina.exe"};
+    arguments.insert(arguments.end(), serveArguments.begin(), serveArguments.end());
+    ASSERT_TRUE(StartServer(arguments)) << ReadText(runtime + "/server.out");
     ASSERT_TRUE(root.Exists("\\Programs\\Corvina.exe")) << "Corvina is not built";
     ASSERT_TRUE(WaitUntil([&] {
         const auto corvina = WindowOfClass(u"CORVINA");

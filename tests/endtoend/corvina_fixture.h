@@ -38,6 +38,10 @@ protected:
     // playMs: how long each file plays in the players' stand-ins.
     void StartCorvina(const std::string& playMs = "3600000",
                       const std::vector<std::pair<std::string, std::string>>& extraFiles = {});
+    // The server with further arguments of "headunit serve" (a disk of its own, such as
+    // --disk-image FILE) and the built programs, and Corvina as at power-on.
+    void StartCorvinaWith(const std::vector<std::string>& serveArguments,
+                          const std::string& playMs = "3600000");
 
     void Tap(Point point);
     void Key(int code);

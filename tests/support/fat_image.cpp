@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -168,8 +169,32 @@ bool FatImageFile::Add(const std::string& imagePath, std::string_view bytes,
     const std::string source = Folder() + "/incoming";
     std::ofstream(source, std::ios::binary | std::ios::trunc)
         .write(bytes.data(), std::streamsize(bytes.size()));
-    const ToolRun copied = RunTool({"mcopy", "-o", "-i", path_, source, "::" + imagePath});
+    // An existing name is overwritten; a short name that clashes gets another. mcopy now and then
+    // ends with 1 and no word on a long name of more than 255 bytes of UTF-8 (as 255 units beyond
+    // ASCII are), having written nothing: such a copy is tried again.
+    ToolRun copied;
+    for (int attempt = 0; attempt < 8 && copied.code != 0; ++attempt) {
+        copied = RunTool({"mcopy", "-D", "oA", "-i", path_, source, "::" + imagePath});
+        if (!copied.output.empty()) {
+            break;
+        }
+    }
     unlink(source.c_str());
+    problem = "mcopy ended with " + std::to_string(copied.code) + ": " + copied.output;
+    return copied.code == 0;
+}
+
+bool FatImageFile::AddTree(const std::string& hostFolder, std::string& problem) const {
+    std::vector<std::string> argv{"mcopy", "-s", "-D", "oA", "-i", path_};
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(hostFolder, error)) {
+        argv.push_back(entry.path().string());
+    }
+    if (argv.size() == 6) {
+        return true;
+    }
+    argv.emplace_back("::/");
+    const ToolRun copied = RunTool(argv);
     problem = copied.output;
     return copied.code == 0;
 }

@@ -50,9 +50,13 @@ public:
 
     // Writes a file at a path of the image ("Music/a.m4a", folders made as needed) with mtools. A
     // valid upper-case 8.3 name gets only its short name, as an old tool writes it; any other a
-    // long name as well. False with the tool's words in problem.
+    // long name as well. An existing file of that name is overwritten. False with the tool's
+    // words in problem.
     bool Add(const std::string& imagePath, std::string_view bytes, std::string& problem) const;
     bool MakeFolder(const std::string& imagePath, std::string& problem) const;
+    // Copies what a host folder holds into the image's root, folders and all, in one run of
+    // mcopy (in the order the host lists them, so the image's order is not sorted).
+    bool AddTree(const std::string& hostFolder, std::string& problem) const;
     bool Delete(const std::string& imagePath, std::string& problem) const;
     // The bytes of a file of the image, read with mtools (not through any mount).
     std::optional<std::string> Read(const std::string& imagePath) const;
