@@ -1,8 +1,22 @@
 #!/usr/bin/env bash
 # Builds the project and runs the main job: Corvina on the simulated head unit with its demo disk,
 # in a window when there is a display, else headless. Arguments go to "headunit serve" (see
-# build/headunit/headunit --help), e.g. scripts/run.sh --disk ~/Music.
+# build/headunit/headunit --help), e.g. scripts/run.sh --disk ~/Music, or a FAT image as the USB
+# stick: scripts/run.sh --disk-image stick.img (headunit/demo_media/make_demo_media.sh --image
+# stick.img makes one of the demo disk).
 set -euo pipefail
+
+# A folder or an image named relative to where the command was given, before the move below.
+arguments=()
+while [ $# -gt 0 ]; do
+    arguments+=("$1")
+    case "$1" in
+        --disk | --disk-image | --root | --runtime)
+            [ $# -ge 2 ] && { arguments+=("$(realpath -m "$2")"); shift; } ;;
+    esac
+    shift
+done
+set -- ${arguments[@]+"${arguments[@]}"}
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh build
@@ -18,7 +32,8 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 # Corvina in front of the demo disk; it starts the sibling programs' stand-ins itself.
 launch=(--launch '\Programs\Corvina.exe')
-echo "Corvina runs in front of the demo disk: drive it with the mouse and keys of the head unit's"
-echo "window or with $headunit (tap, key, mcu, usb, screenshot, windows, post, power-cycle; --help)."
+echo "Corvina runs in front of the USB disk (the demo disk unless another is named): drive it with"
+echo "the mouse and keys of the head unit's window or with $headunit (tap, key, mcu, usb,"
+echo "screenshot, windows, post, power-cycle; --help)."
 echo "Stop it with Ctrl-C or by closing its window."
 exec "$headunit" serve "${mode[@]}" "${launch[@]}" "$@"

@@ -10,6 +10,7 @@ build_packages=(
     clang libclang-rt-14-dev clang-format clang-tidy
     xvfb xauth libx11-dev
     valgrind
+    fuse3 fusefat dosfstools mtools
 )
 bench_packages=(hyperfine ffmpeg python3-mutagen time strace)
 

@@ -3,7 +3,25 @@
 # written by mutagen, a file the players cannot play, small videos and photos made by ffmpeg. The
 # outputs are committed and built into the headunit program (headunit/CMakeLists.txt); run this
 # only to remake them. Needs ffmpeg and python3-mutagen (scripts/setup.sh bench installs both).
+#
+# make_demo_media.sh --image FILE makes a FAT32 image FILE of the committed disk/ instead (with
+# dosfstools and mtools, which scripts/setup.sh installs), for headunit serve --disk-image FILE and
+# scripts/run.sh --disk-image FILE: the demo disk as a stick, with FAT's names and order.
 set -euo pipefail
+
+if [ "${1:-}" = "--image" ]; then
+    [ $# -eq 2 ] || { echo "usage: $0 --image FILE" >&2; exit 2; }
+    image="$(realpath -m "$2")"
+    [ -e "$image" ] && { echo "$image exists: choose a new file" >&2; exit 1; }
+    cd "$(dirname "$0")"
+    # 64 MiB: FAT32 needs 65,525 clusters; the file is sparse, the media take a few hundred KiB.
+    mkfs.fat -C -F 32 -n DEMO "$image" 65536 >/dev/null
+    # mtools: no drive table to match, UTF-8 names, and another short name where one clashes.
+    MTOOLS_SKIP_CHECK=1 LC_ALL=C.UTF-8 mcopy -s -D oA -i "$image" disk/* ::/
+    fsck.fat -n "$image" >/dev/null
+    echo "demo disk image made: $image (FAT32, $(find disk -type f | wc -l) files)"
+    exit 0
+fi
 cd "$(dirname "$0")"
 
 python=python3

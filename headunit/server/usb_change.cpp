@@ -132,6 +132,7 @@ void DisplayServer::StartPull(ClientSession& client, uint32_t request,
     mount.Pull();
     UsbChange change;
     change.phase = UsbChange::Phase::Pulled;
+    change.pulled = true;
     change.deadline = UsbChange::Clock::now() + delay;
     change.report = "pulled the image " + mount.Image();
     usbChange_ = std::move(change);
@@ -210,9 +211,11 @@ void DisplayServer::AdvanceUsbChange() {
     const bool lazy = now >= change.deadline;
     if (mount.TryUnmount(lazy)) {
         usb_.ForgetImage();
-        FinishUsbChange(true, change.report + (change.phase == UsbChange::Phase::Detached
-                                                   ? "; the last open file closed, fusefat ended"
-                                                   : "; unmounted, the image is whole"));
+        const char* end = change.pulled ? "; the dead mount is gone"
+                          : change.phase == UsbChange::Phase::Detached
+                              ? "; the last open file closed, fusefat ended"
+                              : "; unmounted, the image is whole";
+        FinishUsbChange(true, change.report + end);
         return;
     }
     if (lazy && change.phase == UsbChange::Phase::Unmounting && !IsMountPoint(mount.MountPoint())) {

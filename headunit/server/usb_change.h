@@ -47,6 +47,7 @@ struct UsbChange {
     uint32_t clientId = 0; // the control command that waits for the answer (0: none)
     uint32_t request = 0;
     bool answerWithNotes = false; // asked as a plain insert (ControlUsbInsert's answer)
+    bool pulled = false;          // the stick was pulled: nothing was written at its end
     Clock::time_point deadline;
     std::string report;            // what happened so far, for the answer and the server's output
     std::shared_ptr<UsbCopy> copy; // Phase::Copying
