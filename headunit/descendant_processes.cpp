@@ -70,17 +70,25 @@ void ReapAdopted(std::span<const pid_t> waited) {
     }
 }
 
-std::vector<pid_t> EndDescendants(std::chrono::milliseconds patience) {
+std::vector<pid_t> EndDescendants(std::chrono::milliseconds patience,
+                                  std::span<const pid_t> spared) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + patience;
+    const auto unspared = [&] {
+        std::vector<pid_t> found = Descendants();
+        std::erase_if(found, [&](pid_t pid) {
+            return std::find(spared.begin(), spared.end(), pid) != spared.end();
+        });
+        return found;
+    };
     // Asked to end, again for each that appears meanwhile (a program that was starting one).
-    std::vector<pid_t> left = Descendants();
+    std::vector<pid_t> left = unspared();
     while (!left.empty() && Clock::now() < deadline) {
         SignalAll(left, SIGTERM);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         while (waitpid(-1, nullptr, WNOHANG) > 0) {
         }
-        left = Descendants();
+        left = unspared();
     }
     // Those still there are killed, also those a dying one started; a killed process may take a
     // moment to go (a SIGKILL waits for a system call to end).
@@ -92,7 +100,7 @@ std::vector<pid_t> EndDescendants(std::chrono::milliseconds patience) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         while (waitpid(-1, nullptr, WNOHANG) > 0) {
         }
-        left = Descendants();
+        left = unspared();
     }
     std::sort(killed.begin(), killed.end());
     killed.erase(std::unique(killed.begin(), killed.end()), killed.end());

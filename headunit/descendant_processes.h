@@ -22,8 +22,10 @@ std::vector<pid_t> Descendants();
 // their own waiters.
 void ReapAdopted(std::span<const pid_t> waited);
 
-// Ends every descendant: SIGTERM, then SIGKILL for those still there after `patience`; reaps them.
-// Those it had to kill are returned.
-std::vector<pid_t> EndDescendants(std::chrono::milliseconds patience);
+// Ends every descendant but the spared ones (the server's own helpers, which it ends itself):
+// SIGTERM, then SIGKILL for those still there after `patience`; reaps them. Those it had to kill
+// are returned.
+std::vector<pid_t> EndDescendants(std::chrono::milliseconds patience,
+                                  std::span<const pid_t> spared = {});
 
 } // namespace headunit

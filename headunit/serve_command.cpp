@@ -280,17 +280,23 @@ void CatchSignals(DisplayServer& server) {
 }
 
 // Every program the server or its programs started ends with the head unit, on every way out of
-// the serve command: asked to end, then killed if it does not.
+// the serve command: asked to end, then killed if it does not. The server's own helper (an image
+// disk's fusefat) is left to the server, which unmounts the image cleanly once the programs that
+// held files on it have ended.
 struct EndProgramsWithTheHeadUnit {
-    EndProgramsWithTheHeadUnit() = default;
+    explicit EndProgramsWithTheHeadUnit(const DisplayServer& server) : server_(server) {}
     EndProgramsWithTheHeadUnit(const EndProgramsWithTheHeadUnit&) = delete;
     EndProgramsWithTheHeadUnit& operator=(const EndProgramsWithTheHeadUnit&) = delete;
     ~EndProgramsWithTheHeadUnit() {
-        for (const pid_t pid : EndDescendants(std::chrono::milliseconds(2000))) {
+        const std::vector<pid_t> helpers = server_.HelperProcesses();
+        for (const pid_t pid : EndDescendants(std::chrono::milliseconds(2000), helpers)) {
             std::fprintf(stderr, "headunit serve: process %d did not end when asked; killed\n",
                          int(pid));
         }
     }
+
+private:
+    const DisplayServer& server_;
 };
 
 // Starts the programs asked for and serves until a signal or the window stops the server.
@@ -314,7 +320,7 @@ void ServeUntilStopped(DisplayServer& server, FrontEnd& frontEnd,
             std::fprintf(stderr, "headunit serve: the screen was not updated: %s\n", error.what());
         }
         ReapEnded(launched);
-        waited.clear();
+        waited = server.HelperProcesses();
         for (const Launched& program : launched) {
             waited.push_back(program.pid);
         }
@@ -379,7 +385,7 @@ int RunServe(const std::vector<std::string>& arguments) {
         return 1;
     }
     CatchSignals(server);
-    const EndProgramsWithTheHeadUnit endPrograms;
+    const EndProgramsWithTheHeadUnit endPrograms(server);
     PrintBanner({options.headless, socket, *root, freshRoot.has_value(), *disk, *runtime},
                 installed);
     ServeUntilStopped(server, *frontEnd, options.launches);

@@ -72,6 +72,9 @@ public:
     // Mounts a FAT image as the disk and announces it, waiting for the mount: for the server's
     // start, before it serves anyone (later inserts go in steps of its turns).
     UsbResult InsertUsbImage(const std::string& image, bool readOnly);
+    // The server's own helper processes (the image disk's fusefat): not programs of the head
+    // unit; the server reaps and ends them itself, the image unmounted cleanly first.
+    std::vector<pid_t> HelperProcesses() const;
 
     // Composes what is damaged. What changed stays noted for the window front end until it
     // takes it, so that a screenshot composed in between hides no change from the window.

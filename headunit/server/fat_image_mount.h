@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/unique_fd.h"
+
 namespace headunit {
 
 // Why FAT images cannot be mounted here, naming what is missing (the FUSE device, fusefat, the
@@ -59,6 +61,9 @@ public:
     // and free.
     bool TryUnmount(bool lazy);
 
+    // fusefat's process while it runs (0 after), which the serve command leaves to this object:
+    // it neither reaps it nor ends it with the programs.
+    pid_t DriverPid() const { return pid_; }
     const std::string& Image() const { return image_; }
     const std::string& MountPoint() const { return mountPoint_; }
     bool ReadOnly() const { return readOnly_; }
@@ -67,12 +72,14 @@ private:
     FatImageMount(std::string image, std::string mountPoint, bool readOnly, pid_t pid);
     // Reaps fusefat when it has ended; true when it has.
     bool Reap();
+    void Signal(int signal) const;
     bool Unmount(bool lazy);
 
     std::string image_;
     std::string mountPoint_;
     bool readOnly_;
     pid_t pid_;
+    platform::UniqueFd pidfd_;
     State state_ = State::Starting;
     std::string problem_;
     std::string logPath_;

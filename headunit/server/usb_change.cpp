@@ -22,6 +22,14 @@ std::string DisplayServer::FusefatLog() const {
            "/fusefat.log";
 }
 
+std::vector<pid_t> DisplayServer::HelperProcesses() const {
+    const FatImageMount* image = usb_.Image();
+    if (image == nullptr || image->DriverPid() <= 0) {
+        return {};
+    }
+    return {image->DriverPid()};
+}
+
 UsbResult DisplayServer::InsertUsbImage(const std::string& image, bool readOnly) {
     UsbResult result = usb_.StartImage(image, readOnly, FusefatLog());
     if (!result.ok) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <filesystem>
@@ -188,6 +189,36 @@ TEST_F(FatImageDisk, APulledStickStopsAnsweringAtOnceAndItsRemovalFollows) {
     ASSERT_TRUE(Control().UsbRemove()->ok);
     std::string report;
     EXPECT_TRUE(image->Clean(report)) << report;
+}
+
+// The fusefat processes that serve this test's image, from /proc.
+std::vector<pid_t> DriversOf(const std::string& image) {
+    std::vector<pid_t> drivers;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::string line = FileBytes(entry.path() / "cmdline");
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        if (line.rfind("fusefat ", 0) == 0 && line.find(image) != std::string::npos) {
+            drivers.push_back(pid_t(std::stoi(name)));
+        }
+    }
+    return drivers;
+}
+
+TEST_F(FatImageDisk, AServerThatStopsUnmountsItsImageCleanlyAndLeavesNoDriver) {
+    ASSERT_TRUE(StartServer({"--no-install", "--disk-image", image->Path()}));
+    ASSERT_TRUE(Mounted());
+    EXPECT_EQ(DriversOf(image->Path()).size(), 1u);
+    root.WriteFile("\\USBDisk\\FailList.lst", "index");
+    StopServer();
+    EXPECT_FALSE(Mounted());
+    EXPECT_TRUE(DriversOf(image->Path()).empty()) << "fusefat outlived the head unit";
+    std::string report;
+    EXPECT_TRUE(image->Clean(report)) << report;
+    EXPECT_EQ(image->Read("FailList.lst"), "index");
 }
 
 TEST_F(FatImageDisk, AReadOnlyImageIsAWriteProtectedStickAndKeepsEveryByte) {
