@@ -431,7 +431,8 @@ DWORD AttributesOf(const std::string& host, const struct stat& info, std::u16str
 }
 
 bool IsVanishedDiskError(int error) {
-    return error == ENOTCONN || error == ENODEV || error == EIO;
+    // ECONNABORTED: a FUSE request that was under way when the driver ended.
+    return error == ENOTCONN || error == ECONNABORTED || error == ENODEV || error == EIO;
 }
 
 bool IsOnFuse(int fd) {

@@ -44,8 +44,9 @@ bool IsOnFat(const std::string& host);
 
 // Maps an errno value to the platform's error code.
 DWORD ErrorFromErrno(int error);
-// True for the errors of a disk that has gone: its FUSE driver ended (ENOTCONN), its device went
-// (ENODEV), or it stopped answering (EIO, as the kernel's FAT driver reports a pulled stick).
+// True for the errors of a disk that has gone: its FUSE driver ended (ENOTCONN, or ECONNABORTED
+// for a call under way at that moment), its device went (ENODEV), or it stopped answering (EIO, as
+// the kernel's FAT driver reports a pulled stick).
 // They map to ERROR_DEVICE_REMOVED, what a removed storage card gives, never to "not found".
 bool IsVanishedDiskError(int error);
 // False, with ERROR_DEVICE_REMOVED set, when the file system that holds the descriptor's file

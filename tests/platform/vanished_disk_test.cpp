@@ -27,6 +27,7 @@ TEST(VanishedDisk, ErrnoMapsToTheRemovedCardsErrorAndOthersKeepTheirs) {
     } cases[] = {
         // The disk's driver ended (a FUSE disk pulled), its device went, it stopped answering.
         {ENOTCONN, ERROR_DEVICE_REMOVED, true},
+        {ECONNABORTED, ERROR_DEVICE_REMOVED, true}, // a call under way as the driver ended
         {ENODEV, ERROR_DEVICE_REMOVED, true},
         {EIO, ERROR_DEVICE_REMOVED, true},
         // What a present disk says keeps its own code.
