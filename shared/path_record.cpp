@@ -15,8 +15,8 @@ BOOL EncodePathRecord(const WCHAR* path, BYTE* record) {
         return FALSE;
     }
     // A playlist of 1,000 songs is encoded at each hand-off: copied whole where the byte order
-    // allows.
-    if (HostIsLittleEndian()) {
+    // allows. memcpy is never given zero units, whose source may be no buffer at all.
+    if (length > 0 && HostIsLittleEndian()) {
         memcpy(record, path, length * sizeof(WCHAR));
     } else {
         for (size_t i = 0; i < length; ++i) {
@@ -32,9 +32,10 @@ BOOL DecodePathRecord(const BYTE* record, DWORD count, WCHAR* text, DWORD* lengt
     const DWORD bytes = count < PATH_RECORD_BYTES ? count : PATH_RECORD_BYTES;
     // The units present, as a zero-filled read buffer holds them: a lone last byte is the low byte
     // of a unit whose high byte is zero. Copied whole where the byte order allows, since a fail
-    // list of 65,536 records is decoded at each scan of its folder.
+    // list of 65,536 records is decoded at each scan of its folder. An empty read may come with no
+    // record buffer at all: memcpy is never given zero units.
     DWORD units = bytes / 2;
-    if (HostIsLittleEndian()) {
+    if (units > 0 && HostIsLittleEndian()) {
         memcpy(text, record, units * sizeof(WCHAR));
     } else {
         for (DWORD i = 0; i < units; ++i) {
