@@ -2,12 +2,12 @@
 
 #include <new>
 
-#include "corvina/media/media_entry.h"
 #include "corvina/media/media_paths.h"
 
 struct KeptListings::Listing {
     WCHAR folder[MAX_PATH];
     ItemList entries; // of MediaEntry, owned
+    EntryArena arena;
     BOOL sorted;
     Listing* next;
 };
@@ -23,7 +23,7 @@ void KeptListings::Clear() {
     while (first != NULL) {
         Listing* listing = first;
         first = listing->next;
-        ReleaseEntries(listing->entries);
+        ReleaseEntries(listing->entries, listing->arena);
         delete listing;
     }
 }
@@ -37,7 +37,7 @@ KeptListings::Listing* KeptListings::Find(const WCHAR* folder) const {
     return NULL;
 }
 
-BOOL KeptListings::Keep(const WCHAR* folder, ItemList& entries, BOOL sorted) {
+BOOL KeptListings::Keep(const WCHAR* folder, ItemList& entries, EntryArena& arena, BOOL sorted) {
     if (folder == NULL || wcslen(folder) >= MAX_PATH || Find(folder) != NULL) {
         return FALSE;
     }
@@ -47,6 +47,7 @@ BOOL KeptListings::Keep(const WCHAR* folder, ItemList& entries, BOOL sorted) {
     }
     wcscpy(listing->folder, folder);
     listing->entries.TakeFrom(entries);
+    listing->arena.TakeFrom(arena);
     listing->sorted = sorted;
     listing->next = first;
     first = listing;
@@ -57,7 +58,7 @@ BOOL KeptListings::Holds(const WCHAR* folder) const {
     return folder != NULL && Find(folder) != NULL;
 }
 
-BOOL KeptListings::Take(const WCHAR* folder, ItemList& entries, BOOL* sorted) {
+BOOL KeptListings::Take(const WCHAR* folder, ItemList& entries, EntryArena& arena, BOOL* sorted) {
     if (folder == NULL) {
         return FALSE;
     }
@@ -71,6 +72,7 @@ BOOL KeptListings::Take(const WCHAR* folder, ItemList& entries, BOOL* sorted) {
     }
     *link = listing->next;
     entries.TakeFrom(listing->entries);
+    arena.TakeFrom(listing->arena);
     *sorted = listing->sorted;
     delete listing;
     return TRUE;

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include "corvina/media/entry_arena.h"
 #include "corvina/media/item_list.h"
 
 class KeptListings {
@@ -18,14 +19,15 @@ public:
     KeptListings(const KeptListings&) = delete;
     KeptListings& operator=(const KeptListings&) = delete;
 
-    // Keeps the listing of folder: its entries move here and entries is left empty; sorted tells
-    // whether they are in the scan's order. FALSE, changing nothing, when memory cannot be had.
-    BOOL Keep(const WCHAR* folder, ItemList& entries, BOOL sorted);
+    // Keeps the listing of folder: its entries (and the arena that holds them) move here and
+    // entries is left empty; sorted tells whether they are in the scan's order. FALSE, changing
+    // nothing, when memory cannot be had.
+    BOOL Keep(const WCHAR* folder, ItemList& entries, EntryArena& arena, BOOL sorted);
     // TRUE when a listing of folder is kept.
     BOOL Holds(const WCHAR* folder) const;
-    // Moves the kept listing of folder to the end of entries (empty) and forgets it; FALSE when
-    // none is kept.
-    BOOL Take(const WCHAR* folder, ItemList& entries, BOOL* sorted);
+    // Moves the kept listing of folder into entries and arena (both empty) and forgets it; FALSE
+    // when none is kept.
+    BOOL Take(const WCHAR* folder, ItemList& entries, EntryArena& arena, BOOL* sorted);
     // Releases every kept listing and its entries.
     void Clear();
 

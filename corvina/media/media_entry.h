@@ -5,8 +5,6 @@
 
 #include <windows.h>
 
-#include "corvina/media/item_list.h"
-
 class MediaEntry {
 public:
     // A new entry owning a copy of path; none when memory cannot be had.
@@ -35,14 +33,8 @@ public:
     WCHAR* path; // the listed folder, a backslash, the name
 
 private:
+    // An arena's entries are made in its blocks and never deleted one by one.
+    friend class EntryArena;
     MediaEntry(int file, int hasFailed, WCHAR* ownedPath)
         : isFile(file), failed(hasFailed), path(ownedPath) {}
 };
-
-// Releases every entry of a list of entries and empties it.
-inline void ReleaseEntries(ItemList& entries) {
-    for (ItemNode* node = entries.head; node != nullptr; node = node->next) {
-        delete static_cast<MediaEntry*>(node->item);
-    }
-    entries.Clear();
-}

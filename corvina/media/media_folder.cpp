@@ -129,6 +129,11 @@ void MediaFolder::Scan(SubfolderListing* shared) {
     if (folder[0] == 0 || kind < 0 || kind >= MEDIA_KIND_COUNT) {
         return;
     }
+    // The sort below moves entries between places: entries packed by an earlier scan go back to
+    // the heap first (the model itself clears its list before every scan).
+    if (!arena.Unpack(entries)) {
+        return;
+    }
     // The fail list is loaded after the search of the "*" token, which comes first and lists no
     // file, and only when that search saw one: looking for a missing Fail.lst would cost the file
     // system another case-insensitive read of the whole folder. The marks come out the same.
@@ -166,14 +171,19 @@ void MediaFolder::Scan(SubfolderListing* shared) {
         start = end + 1;
     }
     sorted = entries.Sort(CompareEntries);
+    // Without memory for it, the entries stay where the searches made them.
+    arena.Pack(entries);
 }
 
 void MediaFolder::ClearEntries() {
-    ReleaseEntries(entries);
+    ReleaseEntries(entries, arena);
     sorted = TRUE;
 }
 
 MediaEntry* MediaFolder::EntryAt(int index) const {
+    if (!arena.IsEmpty()) {
+        return arena.At(index);
+    }
     ItemNode* node = entries.NodeAt(index);
     return node != nullptr ? EntryOf(node) : nullptr;
 }
@@ -288,14 +298,14 @@ BOOL MediaFolder::OpenFolder(const WCHAR* path, BOOL force, KeptListings* kept) 
         WCHAR itsParent[MAX_PATH];
         ParentPath(path, itsParent);
         if (PathEquals(itsParent, folder)) {
-            kept->Keep(folder, entries, sorted);
+            kept->Keep(folder, entries, arena, sorted);
         }
     }
     wcscpy(folder, path);
     selected = newSelection;
     top = 0;
     ClearEntries();
-    if (kept == nullptr || !kept->Take(folder, entries, &sorted)) {
+    if (kept == nullptr || !kept->Take(folder, entries, arena, &sorted)) {
         Scan();
     }
     return TRUE;
@@ -317,10 +327,10 @@ BOOL MediaFolder::GoUp(KeptListings* kept) {
     wcscpy(left, folder);
     // Above where the walk began: it comes down here again when it comes round.
     const BOOL keptLeft =
-        kept != nullptr && !kept->Holds(parent) && kept->Keep(folder, entries, sorted);
+        kept != nullptr && !kept->Holds(parent) && kept->Keep(folder, entries, arena, sorted);
     if (!OpenFolder(parent, FALSE, kept)) {
         if (keptLeft) {
-            kept->Take(folder, entries, &sorted);
+            kept->Take(folder, entries, arena, &sorted);
         }
         return FALSE;
     }
@@ -547,9 +557,11 @@ BOOL MediaFolder::WritePlaylist(const WCHAR* file, BOOL truncate) {
     BYTE* records = block != NULL ? block : single;
     DWORD held = 0;
     // A record that cannot be written makes the result FALSE: a player must not take a short
-    // playlist for the whole folder.
-    for (ItemNode* node = entries.head; node != nullptr && result; node = node->next) {
-        const MediaEntry* entry = EntryOf(node);
+    // playlist for the whole folder. The entries are taken by their place rather than along the
+    // links of the list, whose nodes lie apart: the next entry's address need not wait for the
+    // last one's node.
+    for (int index = 0; index < entries.count && result; ++index) {
+        const MediaEntry* entry = EntryAt(index);
         if (!entry->isFile || entry->failed) {
             continue;
         }

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "corvina/media/entry_arena.h"
 #include "corvina/media/item_list.h"
 #include "corvina/media/kept_listings.h"
 #include "corvina/media/media_entry.h"
@@ -104,5 +105,6 @@ private:
     int PageStart(int index) const;
     int FindEntry(int isFile, const WCHAR* path) const;
 
-    BOOL sorted; // entries are in the scan's order (IndexOf may halve)
+    BOOL sorted;      // entries are in the scan's order (IndexOf may halve)
+    EntryArena arena; // holds the entries once the scan has packed them
 };

@@ -178,6 +178,34 @@ TEST(MediaFolderScan, NextSubfolderAfterWalksTheFoldersInDisplayOrder) {
     EXPECT_EQ(next[0], 0);
 }
 
+// The scan packs its entries in list order (EntryArena); a further scan of the listed folder,
+// which appends, lists each entry twice in order as before, and EntryAt names the entries of the
+// list, place by place, before and after.
+TEST(MediaFolderScan, AScanAppendingToAPackedListSortsAndPlacesAsBefore) {
+    TempDeviceRoot root;
+    Build(root, {"b.mp3", "A/", "c.flac", "a.mp3"});
+    MediaFolder model(u"\\USBDisk", KIND_INDEX_AUDIO, 6);
+    const auto placesAgree = [&] {
+        int index = 0;
+        for (ItemNode* node = model.entries.head; node != nullptr; node = node->next, ++index) {
+            if (model.EntryAt(index) != node->item) {
+                return false;
+            }
+        }
+        return model.EntryAt(index) == nullptr && model.EntryAt(-1) == nullptr;
+    };
+    EXPECT_EQ(Listing(model), (std::vector<std::string>{"D A", "F a.mp3", "F b.mp3", "F c.flac"}));
+    EXPECT_TRUE(placesAgree());
+    model.Scan();
+    EXPECT_EQ(Listing(model),
+              (std::vector<std::string>{"D A", "D A", "F a.mp3", "F a.mp3", "F b.mp3", "F b.mp3",
+                                        "F c.flac", "F c.flac"}));
+    EXPECT_TRUE(placesAgree());
+    EXPECT_EQ(model.IndexOf(1, u"\\USBDisk\\B.MP3"), 4);
+    model.ClearEntries();
+    EXPECT_TRUE(placesAgree());
+}
+
 } // namespace
 
 // The three models of one round share the search for subfolders: each lists what a model of its
