@@ -305,8 +305,7 @@ TEST_F(FatDisk, WhatFatBringsNamesWithoutCaseItsOwnOrderShortNamesAndLongOnes) {
 
 TEST_F(FatDisk, AWriteProtectedStickIsADiskThatCannotBeWrittenAndKeepsEveryByte) {
     AddDemoDisk();
-    std::ifstream in(image->Path(), std::ios::binary);
-    const std::string before{std::istreambuf_iterator<char>(in), {}};
+    const std::string before = image->Bytes();
     StartOnImage({"--read-only"});
     // The probe cannot write it: the media buttons stay disabled.
     Tap(kAudioButton);
@@ -315,9 +314,7 @@ TEST_F(FatDisk, AWriteProtectedStickIsADiskThatCannotBeWrittenAndKeepsEveryByte)
     EXPECT_FALSE(WindowOfClass(u"CORVINA")->shaped);
     auto removed = Control().UsbRemove();
     ASSERT_TRUE(removed && removed->ok);
-    std::ifstream after(image->Path(), std::ios::binary);
-    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(after), {}) == before)
-        << "a byte of the write-protected image changed";
+    EXPECT_TRUE(image->Bytes() == before) << "a byte of the write-protected image changed";
 }
 
 } // namespace

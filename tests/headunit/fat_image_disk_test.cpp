@@ -24,6 +24,7 @@ using headunit_testing::WaitUntil;
 using testing_support::FatImageFile;
 namespace fs = std::filesystem;
 
+// A small file's bytes.
 std::string FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -57,7 +58,7 @@ TEST(FatBootSector, TellsFat16AndFat32FromOtherFiles) {
     }
     auto image = FatImageFile::Make(16, 16, problem);
     ASSERT_TRUE(image) << problem;
-    const std::string good = FileBytes(image->Path());
+    const std::string good = image->Bytes();
     // A boot sector with one thing wrong, and the words the refusal uses.
     const struct {
         const char* label;
@@ -223,7 +224,7 @@ TEST_F(FatImageDisk, AServerThatStopsUnmountsItsImageCleanlyAndLeavesNoDriver) {
 
 TEST_F(FatImageDisk, AReadOnlyImageIsAWriteProtectedStickAndKeepsEveryByte) {
     ASSERT_TRUE(StartServer({"--no-install", "--no-disk"}));
-    const std::string before = FileBytes(image->Path());
+    const std::string before = image->Bytes();
     auto inserted = Control().UsbInsertImage(image->Path(), true);
     ASSERT_TRUE(inserted);
     ASSERT_TRUE(inserted->ok) << inserted->message;
@@ -232,7 +233,7 @@ TEST_F(FatImageDisk, AReadOnlyImageIsAWriteProtectedStickAndKeepsEveryByte) {
     const int made = ::open((root.Host() + "/USBDisk/Temp.txt").c_str(), O_WRONLY | O_CREAT, 0644);
     EXPECT_LT(made, 0) << "a write-protected stick took a new file";
     ASSERT_TRUE(Control().UsbRemove()->ok);
-    EXPECT_EQ(FileBytes(image->Path()), before);
+    EXPECT_TRUE(image->Bytes() == before) << "a byte of the write-protected image changed";
 }
 
 TEST_F(FatImageDisk, WhatCannotBeMountedIsRefusedWithTheReasonNeverAFolderInstead) {

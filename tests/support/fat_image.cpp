@@ -216,6 +216,10 @@ std::optional<std::string> FatImageFile::Read(const std::string& imagePath) cons
     return bytes;
 }
 
+std::string FatImageFile::Bytes() const {
+    return ReadAll(path_);
+}
+
 std::vector<std::string> FatImageFile::List(const std::string& imagePath) const {
     const ToolRun listed = RunTool({"mdir", "-b", "-i", path_, "::" + imagePath});
     std::vector<std::string> names;

@@ -62,6 +62,8 @@ public:
     std::optional<std::string> Read(const std::string& imagePath) const;
     // The names of a folder of the image in its FAT directory order (long names where there are).
     std::vector<std::string> List(const std::string& imagePath) const;
+    // The image file's own bytes, all of them: to tell that not one changed.
+    std::string Bytes() const;
     // fsck.fat -n: true when it finds nothing to mend; its report either way.
     bool Clean(std::string& report) const;
 
