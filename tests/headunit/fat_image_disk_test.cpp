@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "fat_image.h"
 #include "temp_folder.h"
@@ -190,6 +192,53 @@ TEST_F(FatImageDisk, APulledStickStopsAnsweringAtOnceAndItsRemovalFollows) {
     ASSERT_TRUE(Control().UsbRemove()->ok);
     std::string report;
     EXPECT_TRUE(image->Clean(report)) << report;
+}
+
+TEST_F(FatImageDisk, AStickPulledMidWriteLeavesTheUsersFilesAsTheyWere) {
+    std::string problem;
+    const std::string notes(20000, 'n');
+    ASSERT_TRUE(image->Add("Notes.txt", notes, problem)) << problem;
+    ASSERT_TRUE(StartServer({"--no-install", "--disk-image", image->Path()}));
+    ASSERT_TRUE(Mounted());
+    // A program writes a file of its own, over and over, as the stick goes.
+    const int written =
+        ::open((root.Host() + "/USBDisk/Music/Fail.lst").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(written, 0);
+    std::atomic<int> pieces = 0;
+    std::atomic<int> failure = 0;
+    std::jthread writer([&](std::stop_token stop) {
+        const std::string piece(4096, 'w');
+        // 256 pieces a round (1 MiB) at the same place, until a write fails or the test gives up.
+        for (int i = 0; !stop.stop_requested(); ++i) {
+            if (pwrite(written, piece.data(), piece.size(), off_t(i % 256) * 4096) < 0) {
+                failure = errno;
+                return;
+            }
+            ++pieces;
+        }
+    });
+    ASSERT_TRUE(WaitUntil([&] { return pieces > 64; }));
+    auto pulled = Control().UsbPull(0);
+    ASSERT_TRUE(pulled);
+    EXPECT_TRUE(pulled->ok) << pulled->message;
+    EXPECT_TRUE(WaitUntil([&] { return failure != 0; })) << "writes went on after the pull";
+    writer.request_stop();
+    writer.join();
+    close(written);
+    EXPECT_TRUE(WaitUntil([&] { return !Mounted(); }));
+
+    // The image may be marked unclean and hold the half-written file, but the user's files are
+    // byte for byte as they were, on the image and through the mount once it is back.
+    EXPECT_EQ(image->Read("Music/Song.m4a"), song);
+    EXPECT_EQ(image->Read("Notes.txt"), notes);
+    auto again = Control().UsbInsertImage(image->Path(), false);
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(again->ok) << again->message;
+    EXPECT_EQ(root.ReadFile("\\USBDisk\\Music\\Song.m4a"),
+              std::vector<uint8_t>(song.begin(), song.end()));
+    EXPECT_EQ(root.ReadFile("\\USBDisk\\Notes.txt"),
+              std::vector<uint8_t>(notes.begin(), notes.end()));
+    ASSERT_TRUE(Control().UsbRemove()->ok);
 }
 
 // The fusefat processes that serve this test's image, from /proc.
