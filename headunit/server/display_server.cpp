@@ -666,8 +666,16 @@ bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::Ca
     if (!WithTag(frame.hwnd, client.Tag())) {
         return false;
     }
-    windows_.SetCapture(frame.hwnd);
-    Reply(client, request, frames::Done{}); // the capture is in force
+    // Win32's rule for SetCapture: only the foreground window captures the pen wherever it goes.
+    // A background window gets the pen only inside its own visible part, where it gets it anyway,
+    // so its capture changes nothing here, and a hidden window gets none: a peer's hidden window
+    // cannot take the taps of the screen. The foreground window is the one the pen last went down
+    // on, as a tap brings a window to the foreground; Corvina's controls capture on that tap.
+    const StackedWindow* window = windows_.Find(frame.hwnd);
+    if (window != nullptr && window->visible && frame.hwnd == foreground_) {
+        windows_.SetCapture(frame.hwnd);
+    }
+    Reply(client, request, frames::Done{}); // the capture, if any, is in force
     return true;
 }
 
@@ -736,6 +744,9 @@ std::optional<PenTarget> DisplayServer::Pen(int x, int y, bool down) {
     auto target = windows_.PenTargetAt(x, y);
     if (!target) {
         return std::nullopt;
+    }
+    if (down) {
+        foreground_ = target->hwnd;
     }
     if (ClientSession* owner = ProgramByTag(target->owner)) {
         // Lost when the program has let too much pile up; the program stays.

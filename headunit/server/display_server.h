@@ -214,6 +214,7 @@ private:
     uint32_t nextTag_ = 2;
 
     WindowStack windows_;
+    uint64_t foreground_ = 0; // the window the pen last went down on, which alone may capture it
     size_t surfaceBytes_ = 0; // of every window's surface
     Region notShown_;         // composed changes the window front end has not yet taken
     platform::MessageRegistry registered_;

@@ -658,6 +658,30 @@ TEST_F(HostileClients, EachClientAddsOnlySoManyRegisteredNames) {
     EXPECT_EQ(Registered(*hoarder, "WM_OTHER"), number) << "and a known name is answered to all";
 }
 
+TEST_F(HostileClients, OnlyTheForegroundWindowCapturesThePen) {
+    ASSERT_TRUE(StartServer());
+    auto& sink = StartClient("window SINK 0 0 400 480 ff0000; loop");
+    ASSERT_TRUE(WaitForLine(sink, "looping"));
+    // A hidden 1x1 window and a shown one beside the sink, neither touched: both ask for the pen.
+    auto peer = RawProgram::Connect(socket);
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(MakeWindow(*peer, 1, 1));
+    platform::display::frames::TopLevelCreated shown;
+    shown.hwnd = uint64_t(peer->Tag()) << 32 | 8;
+    shown.className = u"BESIDE";
+    shown.rect = {400, 0, 800, 480};
+    shown.visible = true;
+    ASSERT_EQ(peer->Socket().Send(Encode(shown), {}, true), platform::display::IoResult::Done);
+    int y = 100;
+    for (const uint64_t hwnd : {uint64_t(peer->Tag()) << 32 | 4, shown.hwnd}) {
+        ASSERT_TRUE(peer->Request(Encode(platform::display::frames::CapturePen{hwnd})));
+        ASSERT_TRUE(Control().Pen(100, y, platform::display::PenAction::Tap));
+        EXPECT_TRUE(WaitForLine(sink, "pen down 100 " + std::to_string(y)))
+            << "the tap reaches the sink";
+        y += 100;
+    }
+}
+
 TEST_F(HostileClients, ConnectionsBeyondTheBoundAreRefusedAtOnce) {
     ASSERT_TRUE(StartServer());
     ASSERT_TRUE(Control().Windows()); // the fixture's control connection is one of them
