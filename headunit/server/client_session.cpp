@@ -28,6 +28,14 @@ size_t HeldBytes(const UniqueFd& fd) {
 ClientSession::ClientSession(PacketSocket socket, uint32_t id, PeerProcess process)
     : socket_(std::move(socket)), id_(id), process_(std::move(process)), accepted_(Clock::now()) {}
 
+size_t ClientSession::ChannelsFrom(uint32_t callerTag) const {
+    size_t count = 0;
+    for (const auto& [channel, caller] : channelCallers_) {
+        count += caller == callerTag ? 1 : 0;
+    }
+    return count;
+}
+
 void ClientSession::Greet(Role role, uint32_t tag) {
     greeted_ = true;
     role_ = role;

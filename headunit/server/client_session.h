@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,14 @@ public:
     size_t regionRects = 0;
     // Names it added to the registered messages (kept by the server).
     size_t namesRegistered = 0;
+
+    // Call channels other programs opened to this one and that it has not reported closed.
+    size_t ChannelsOpen() const { return channelCallers_.size(); }
+    size_t ChannelsFrom(uint32_t callerTag) const;
+    void ChannelOpened(uint32_t channel, uint32_t callerTag) {
+        channelCallers_[channel] = callerTag;
+    }
+    void ChannelClosed(uint32_t channel) { channelCallers_.erase(channel); }
     // Marked for removal: no longer a peer of anyone; gone once Finished.
     bool dropped = false;
 
@@ -130,6 +139,7 @@ private:
     size_t unreadBytes_ = 0;
     size_t othersPackets_ = 0;
     size_t othersDescriptors_ = 0;
+    std::map<uint32_t, uint32_t> channelCallers_; // open channel -> its caller's tag
     bool farewell_ = false;
     bool peerClosed_ = false;
     Clock::time_point farewellDeadline_{};

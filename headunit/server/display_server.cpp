@@ -48,6 +48,10 @@ constexpr size_t kRegionRectsPerTurn = 4096;
 constexpr auto kGreetingPatience = std::chrono::seconds(2);
 // How long a dropped client's last frame (why) may wait for room in its socket.
 constexpr auto kFarewellPatience = std::chrono::seconds(2);
+// Call channels one caller may hold open to one program, and a program in all (its threads read
+// 256 each; the head unit's programs have one or two threads that send, to a few windows).
+constexpr size_t kMaxChannelsPerCaller = 16;
+constexpr size_t kMaxChannelsPerProgram = 192;
 // Names a client may add to the registered messages (the head unit's programs register two or
 // three each).
 constexpr size_t kMaxNamesPerClient = 256;
@@ -627,20 +631,28 @@ bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::Po
 bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::OpenChannel& frame) {
     // A socket pair between the caller and the window's program: sends and their answers go
     // straight through, read by the window's own thread.
+    // Each caller may hold only so many channels open to one program, and a program only so many
+    // in all: a flood from one caller fails its own opens, and the program's other peers keep
+    // theirs (a thread of the program reads at most 256).
     const StackedWindow* window = windows_.Find(frame.hwnd);
     ClientSession* owner = window != nullptr ? ProgramByTag(window->owner) : nullptr;
     int pair[2];
     if (owner == nullptr || owner == &client || !owner->TakesFromOthers(true) ||
+        owner->ChannelsFrom(client.Tag()) >= kMaxChannelsPerCaller ||
+        owner->ChannelsOpen() >= kMaxChannelsPerProgram ||
         socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
         Reply(client, request, frames::OpenChannel::Answer{false});
         return true;
     }
     UniqueFd callerEnd(pair[0]);
     UniqueFd windowEnd(pair[1]);
-    if (!QueueFromOther(*owner, Encode(frames::DeliverChannel{frame.hwnd}), std::move(windowEnd))) {
+    const uint32_t channel = nextChannel_++;
+    if (!QueueFromOther(*owner, Encode(frames::DeliverChannel{frame.hwnd, channel}),
+                        std::move(windowEnd))) {
         Reply(client, request, frames::OpenChannel::Answer{false});
         return true;
     }
+    owner->ChannelOpened(channel, client.Tag());
     Reply(client, request, frames::OpenChannel::Answer{true}, std::move(callerEnd));
     return true;
 }
@@ -682,6 +694,11 @@ bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::Ca
 bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::ReleasePen&) {
     windows_.ReleaseCapture(client.Tag());
     Reply(client, request, frames::Done{});
+    return true;
+}
+
+bool DisplayServer::On(ClientSession& client, uint32_t, const frames::ChannelClosed& frame) {
+    client.ChannelClosed(frame.channel);
     return true;
 }
 

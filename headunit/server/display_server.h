@@ -126,6 +126,7 @@ private:
     bool On(ClientSession& client, uint32_t request, const frames::CapturePen& frame);
     bool On(ClientSession& client, uint32_t request, const frames::ReleasePen& frame);
     bool On(ClientSession& client, uint32_t request, const frames::PostsTaken& frame);
+    bool On(ClientSession& client, uint32_t request, const frames::ChannelClosed& frame);
     bool On(ClientSession& client, uint32_t request, const frames::OpenDevice& frame);
     bool On(ClientSession& client, uint32_t request, const frames::DeviceControl& frame);
     // The control command's requests (control_requests.cpp).
@@ -212,6 +213,7 @@ private:
     size_t controls_ = 0; // greeted control connections not dropped
     uint32_t nextClientId_ = 1;
     uint32_t nextTag_ = 2;
+    uint32_t nextChannel_ = 1;
 
     WindowStack windows_;
     uint64_t foreground_ = 0; // the window the pen last went down on, which alone may capture it

@@ -682,6 +682,30 @@ TEST_F(HostileClients, OnlyTheForegroundWindowCapturesThePen) {
     }
 }
 
+TEST_F(HostileClients, AFloodOfChannelsFailsItsSenderAndLeavesTheOthersTheirs) {
+    ASSERT_TRUE(StartServer());
+    auto& sink = StartClient("window SINK 0 0 10 10 ff0000; loop");
+    ASSERT_TRUE(WaitForLine(sink, "looping"));
+    const uint64_t hwnd = WindowOfClass(u"SINK")->hwnd;
+    auto flooder = RawProgram::Connect(socket);
+    ASSERT_TRUE(flooder);
+    std::vector<PacketSocket> channels;
+    for (int i = 0; i < 300; ++i) {
+        PacketSocket channel = flooder->OpenChannel(hwnd);
+        if (channel.Valid()) {
+            channels.push_back(std::move(channel));
+        }
+    }
+    EXPECT_EQ(channels.size(), 16u) << "the flooder's further opens fail";
+    // Another program's send still reaches the sink.
+    auto& sender = StartClient("send SINK 0x8011 5 6");
+    EXPECT_TRUE(WaitForLine(sender, "send 0x8011 -> 21 error 0"));
+
+    // Closed channels give their places back.
+    channels.clear();
+    EXPECT_TRUE(WaitUntil([&] { return flooder->OpenChannel(hwnd).Valid(); }));
+}
+
 TEST_F(HostileClients, ConnectionsBeyondTheBoundAreRefusedAtOnce) {
     ASSERT_TRUE(StartServer());
     ASSERT_TRUE(Control().Windows()); // the fixture's control connection is one of them

@@ -60,7 +60,8 @@ enum class FrameType : uint16_t {
     OpenDevice = 16,
     DeviceControl = 17,
     OpenChannel = 18,
-    PostsTaken = 19, // posts from other programs that left this program's queues (a count)
+    PostsTaken = 19,    // posts from other programs that left this program's queues (a count)
+    ChannelClosed = 20, // a call channel to this program has closed
 
     // On a call channel between two programs: a send (the header's request numbers the call)
     // and its answer.
@@ -481,6 +482,14 @@ struct OpenChannel {
     };
 };
 
+// A call channel another program opened to this one has closed (its caller went, or this program
+// did not take it), so that the server counts the channels each caller holds open.
+struct ChannelClosed {
+    static constexpr FrameType kType = FrameType::ChannelClosed;
+    uint32_t channel = 0;
+    template <class Io, class Self> static void Fields(Io& io, Self& f) { io.U32(f.channel); }
+};
+
 // Posts from other programs that left this program's queues (taken, or dropped with a window).
 struct PostsTaken {
     static constexpr FrameType kType = FrameType::PostsTaken;
@@ -734,7 +743,10 @@ struct DeliverRestacked {
 struct DeliverChannel {
     static constexpr FrameType kType = FrameType::DeliverChannel;
     uint64_t hwnd = 0;
-    template <class Io, class Self> static void Fields(Io& io, Self& f) { io.U64(f.hwnd); }
+    uint32_t channel = 0; // named in ChannelClosed when it closes
+    template <class Io, class Self> static void Fields(Io& io, Self& f) {
+        io.U64(f.hwnd).U32(f.channel);
+    }
 };
 
 // The last frame to a client that the server drops or refuses.
@@ -780,7 +792,7 @@ using ProgramRequests =
               frames::Restack, frames::SurfaceDamaged, frames::FindWindow, frames::QueryWindow,
               frames::ShowWindow, frames::Post, frames::RegisterMessage, frames::CapturePen,
               frames::ReleasePen, frames::OpenDevice, frames::DeviceControl, frames::OpenChannel,
-              frames::PostsTaken>;
+              frames::PostsTaken, frames::ChannelClosed>;
 // What the control command sends the server after its greeting; no program may.
 using ControlRequests =
     FrameList<frames::ControlPen, frames::ControlMcuReport, frames::ControlMcuSet,

@@ -31,9 +31,19 @@ class IncomingChannel : public ui::WatchedDescriptor,
 public:
     // The queue of the thread that owns a window of this program, or null.
     using QueueOf = std::function<std::shared_ptr<ui::ThreadQueue>(HWND)>;
+    // Told when the channel goes (closed by its caller, or never taken), so that the server counts
+    // the channels each caller holds open.
+    using Closed = std::function<void()>;
 
-    IncomingChannel(display::PacketSocket socket, QueueOf queueOf)
-        : socket_(std::move(socket)), queueOf_(std::move(queueOf)) {}
+    IncomingChannel(display::PacketSocket socket, QueueOf queueOf, Closed closed)
+        : socket_(std::move(socket)), queueOf_(std::move(queueOf)), closed_(std::move(closed)) {}
+    ~IncomingChannel() override {
+        if (closed_) {
+            closed_();
+        }
+    }
+    IncomingChannel(const IncomingChannel&) = delete;
+    IncomingChannel& operator=(const IncomingChannel&) = delete;
 
     int Fd() const override { return socket_.Fd(); }
     bool Read(ui::ThreadQueue& queue) override;
@@ -46,6 +56,7 @@ private:
     std::mutex writeMutex_;
     display::PacketSocket socket_;
     QueueOf queueOf_;
+    Closed closed_;
 };
 
 } // namespace platform::connected

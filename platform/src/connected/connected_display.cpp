@@ -362,16 +362,28 @@ void ConnectedDisplay::On(const frames::DeliverPost& post, Frame&) {
 }
 
 void ConnectedDisplay::On(const frames::DeliverChannel& channel, Frame& frame) {
+    const auto closed = [server = server_, id = channel.channel] {
+        server->Notify(frames::ChannelClosed{id});
+    };
     if (frame.fds.size() != 1) {
+        closed();
         return;
     }
     const HWND hwnd = Handle(channel.hwnd);
     // The window's own thread reads the channel; without the window its caller meets a closed
-    // channel, as for a window that has gone.
-    if (auto queue = QueueOf(hwnd)) {
-        queue->Watch(
-            std::make_shared<IncomingChannel>(PacketSocket(std::move(frame.fds[0])),
-                                              [this](HWND window) { return QueueOf(window); }));
+    // channel, as for a window that has gone. A thread that reads as many as it may refuses it,
+    // saying so: the caller's sends fail, never vanish.
+    auto queue = QueueOf(hwnd);
+    if (!queue) {
+        closed();
+        return;
+    }
+    auto incoming = std::make_shared<IncomingChannel>(
+        PacketSocket(std::move(frame.fds[0])), [this](HWND window) { return QueueOf(window); },
+        closed);
+    if (!queue->Watch(std::move(incoming))) {
+        NKDbgPrintfW(u"headunit: a call channel to window %p was refused: its thread reads %u\n",
+                     hwnd, unsigned(ThreadQueue::kMaxWatched));
     }
 }
 

@@ -354,15 +354,18 @@ bool ThreadQueue::Watching() {
     return !watched_.empty() && !clock::IsVirtual();
 }
 
-void ThreadQueue::Watch(std::shared_ptr<WatchedDescriptor> descriptor) {
-    std::lock_guard lock(mutex_);
-    // Dropped when the thread has ended, or when other programs have opened as many channels to
+bool ThreadQueue::Watch(std::shared_ptr<WatchedDescriptor> descriptor) {
+    std::unique_lock lock(mutex_);
+    // Refused when the thread has ended, or when other programs have opened as many channels to
     // it as it reads: its peer learns that nobody reads it, and this process keeps descriptors.
     if (!alive_ || watched_.size() >= kMaxWatched) {
-        return;
+        lock.unlock();
+        descriptor.reset(); // outside the lock: letting go of a channel tells the server
+        return false;
     }
     watched_.push_back(std::move(descriptor));
     Notify(); // a wait in progress starts again with it
+    return true;
 }
 
 bool ThreadQueue::PollWait(int extra, int timeoutMs, const std::function<bool()>& done) {

@@ -135,7 +135,8 @@ public:
 
     // Adds a descriptor that this queue's thread reads whenever it waits (on the real clock);
     // dropped when it closes or the thread ends.
-    void Watch(std::shared_ptr<WatchedDescriptor> descriptor);
+    // False, the descriptor let go, when the thread has ended or already watches kMaxWatched.
+    bool Watch(std::shared_ptr<WatchedDescriptor> descriptor);
 
     // The thread ends: answer what waits, refuse what comes.
     void Close();
