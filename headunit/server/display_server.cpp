@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <exception>
 #include <string>
@@ -57,6 +59,11 @@ constexpr size_t kMaxChannelsPerProgram = 192;
 constexpr size_t kMaxNamesPerClient = 256;
 // How long the listening socket is not listened to when no descriptor is left to accept with.
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
+// Descriptors kept free for the server's own work (a connection's pidfd, a screenshot's memory, a
+// channel's pair, a file of the disk): a connection that would leave fewer is refused as one that
+// finds none, so that connections alone never starve what the server does for its clients.
+constexpr int kDescriptorHeadroom = 16;
+constexpr const char* kNoDescriptorLeft = "the head unit has no descriptor left for a connection";
 // Beyond this many rectangles the changes not yet shown are kept as their bounds.
 constexpr size_t kMaxNotShownRects = 256;
 
@@ -120,6 +127,10 @@ bool DisplayServer::Listen(std::string& error) {
     }
     listen_ = ListenDisplay(options_.socketPath, error);
     reserve_.Reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < rlim_t(INT_MAX)) {
+        descriptorLimit_ = int(limit.rlim_cur);
+    }
     return listen_.Valid();
 }
 
@@ -201,8 +212,9 @@ void DisplayServer::TakeTurn(int timeoutMs) {
         ids.push_back(id);
     }
     const int ready = poll(fds.data(), fds.size(), WaitFor(timeoutMs));
+    const auto polled = ClientSession::Clock::now();
     if (ready <= 0) {
-        Sweep();
+        Sweep(polled);
         return;
     }
     if ((fds[0].revents & POLLIN) != 0) {
@@ -231,7 +243,7 @@ void DisplayServer::TakeTurn(int timeoutMs) {
             }
         }
     }
-    Sweep();
+    Sweep(polled);
 }
 
 void DisplayServer::Serve(ClientSession& client, short events) {
@@ -295,9 +307,7 @@ void DisplayServer::RefuseForWantOfDescriptors() {
         PacketSocket socket(
             UniqueFd(accept4(listen_.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)));
         if (socket.Valid()) {
-            const frames::Farewell farewell{
-                "the head unit has no descriptor left for a connection"};
-            socket.Send(Encode(farewell), {}, false);
+            socket.Send(Encode(frames::Farewell{kNoDescriptorLeft}), {}, false);
             PassOverGreeting(socket);
         }
     }
@@ -321,6 +331,12 @@ void DisplayServer::Accept() {
         PacketSocket socket(std::move(fd));
         // Only this user's programs may draw on the screen and read other programs' messages.
         if (socket.PeerUid() != getuid()) {
+            continue;
+        }
+        // Descriptors are numbered lowest first: this one's number tells how few are left.
+        if (socket.Fd() >= descriptorLimit_ - kDescriptorHeadroom) {
+            socket.Send(Encode(frames::Farewell{kNoDescriptorLeft}), {}, false);
+            PassOverGreeting(socket);
             continue;
         }
         if (clients_.size() >= kMaxConnections) {
@@ -816,11 +832,14 @@ void DisplayServer::Drop(ClientSession& client, const std::string& reason) {
     }
 }
 
-void DisplayServer::Sweep() {
+// A connection's greeting is judged by the time of the poll that found it silent, not by the time
+// the turn ends: a turn that served others long (a flood of large regions, a slow sanitized build)
+// must not drop a newcomer whose greeting waits unread in its socket.
+void DisplayServer::Sweep(ClientSession::Clock::time_point polled) {
     const auto now = ClientSession::Clock::now();
     for (auto& [id, client] : clients_) {
         if (!client->dropped && !client->Greeted() &&
-            now >= client->Accepted() + kGreetingPatience) {
+            polled >= client->Accepted() + kGreetingPatience) {
             Drop(*client, "no greeting within " + std::to_string(kGreetingPatience.count()) + " s");
         }
     }

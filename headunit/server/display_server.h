@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -156,7 +157,8 @@ private:
 
     // The client goes (its windows at once); a reason is sent to it as its last frame.
     void Drop(ClientSession& client, const std::string& reason);
-    void Sweep();
+    // Drops the silent newcomers and forgets the clients that have gone.
+    void Sweep(ClientSession::Clock::time_point polled);
 
     ClientSession* ClientById(uint32_t id);
     ClientSession* ProgramByTag(uint32_t tag);
@@ -202,6 +204,7 @@ private:
     UniqueFd listen_;
     UniqueFd wake_;
     UniqueFd reserve_; // given up to accept a connection when no other descriptor is left
+    int descriptorLimit_ = INT_MAX; // the process's, read once it listens
     ClientSession::Clock::time_point acceptPausedUntil_{};
     std::atomic<bool> stopping_ = false;
 

@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -287,19 +286,21 @@ bool Handled(RawProgram& program) {
     return program.Request(Encode(platform::display::frames::QueryWindow{})).has_value();
 }
 
-// The server's mappings, each a window surface or a library: the host allows some 65,000.
-size_t Mappings(pid_t pid) {
+// The server's mappings of shared memory: its window surfaces, of which (with all its others) the
+// host allows a process some 65,000. The others, its libraries' and its allocator's, are counted
+// out: how many the allocator makes is its own affair, and a sanitizer's makes many as the heap
+// grows.
+size_t SurfaceMappings(pid_t pid) {
     std::istringstream maps(ReadText("/proc/" + std::to_string(pid) + "/maps"));
     size_t count = 0;
     for (std::string line; std::getline(maps, line);) {
-        ++count;
+        count += line.find("/memfd:") != std::string::npos; // shared memory: surfaces
     }
     return count;
 }
 
 TEST_F(HostileClients, WindowsAndTheirSurfacesAreBoundedInAllNotOnlyPerClient) {
     ASSERT_TRUE(StartServer());
-    const size_t mappingsBefore = Mappings(server->pid);
     // 16 programs of 256 windows each fill the head unit; the 17th's first window is one too many.
     std::vector<RawProgram> piles;
     for (int i = 0; i < 17; ++i) {
@@ -316,7 +317,7 @@ TEST_F(HostileClients, WindowsAndTheirSurfacesAreBoundedInAllNotOnlyPerClient) {
               "the head unit holds no more windows (4096 in all)");
     auto rows = Control().Windows();
     ASSERT_TRUE(rows) << "the server answers a look at its window table";
-    EXPECT_LT(Mappings(server->pid), mappingsBefore + 4096 + 64) << "one mapping a window at most";
+    EXPECT_LE(SurfaceMappings(server->pid), 4096u) << "one mapping a window at most";
 
     // One more window than a program may have ends that program alone.
     piles.clear(); // their windows go, and make room
@@ -359,6 +360,16 @@ TEST_F(HostileClients, SurfaceBytesAreBoundedPerClientAndInAll) {
     EXPECT_EQ(rows->size(), 8u) << "the other eight keep theirs";
 }
 
+// Clients that stream large regions at once. Under the sanitizers the server's region work is
+// a hundred times dearer (this test took 46 s against 0.5 s), and a turn that serves four such
+// clients outlasts the patience of a connection's greeting answer on a loaded machine: there one
+// client streams, and the tap must still pass it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kFlooders = 1;
+#else
+constexpr int kFlooders = 4;
+#endif
+
 TEST_F(HostileClients, ClientsStreamingLargeRegionsDoNotHoldOthersBack) {
     ASSERT_TRUE(StartServer());
     auto& sink = StartClient("window SINK 0 0 100 100 ff0000; loop");
@@ -371,32 +382,32 @@ TEST_F(HostileClients, ClientsStreamingLargeRegionsDoNotHoldOthersBack) {
         const int left = i * 37 % 700;
         rects.push_back({left, i, left + 100, i + 400});
     }
-    std::atomic<bool> stop = false;
-    std::vector<std::thread> flooders;
-    for (int i = 0; i < 4; ++i) {
+    // Threads that stop and join on every way out of the test, a failed assertion included.
+    std::vector<std::jthread> flooders;
+    for (int i = 0; i < kFlooders; ++i) {
         auto program = RawProgram::Connect(socket);
-        ASSERT_TRUE(program);
+        ASSERT_TRUE(program) << "flooder " << i << " is taken while the others stream";
         ASSERT_TRUE(MakeWindow(*program, 1));
         FrameWriter frame(FrameType::SurfaceDamaged);
         frame.U64(uint64_t(program->Tag()) << 32 | 4).U32(uint32_t(rects.size()));
         for (const platform::Rect& r : rects) {
             frame.RectField(r);
         }
-        flooders.emplace_back([&stop, packet = frame.Finish(), p = std::move(*program)]() mutable {
-            while (!stop) {
-                if (p.Socket().Send(packet, {}, false) == platform::display::IoResult::WouldBlock) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        flooders.emplace_back(
+            [packet = frame.Finish(), p = std::move(*program)](std::stop_token stop) mutable {
+                while (!stop.stop_requested()) {
+                    const auto sent = p.Socket().Send(packet, {}, false);
+                    if (sent == platform::display::IoResult::WouldBlock) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    } else if (sent != platform::display::IoResult::Done) {
+                        return; // dropped: nothing more to stream
+                    }
                 }
-            }
-        });
+            });
     }
     // The person at the head unit taps the sink while they stream: the tap reaches it.
     ASSERT_TRUE(Control().Pen(50, 50, platform::display::PenAction::Tap));
     EXPECT_TRUE(WaitForLine(sink, "pen down 50 50"));
-    stop = true;
-    for (auto& flooder : flooders) {
-        flooder.join();
-    }
 }
 
 // A process that connects and greets as a program, hands its connection to this process and
@@ -555,7 +566,8 @@ TEST_F(HostileClients, UnreadAnswersCountWithTheDescriptorsAndMemoryTheyHold) {
 
 TEST_F(HostileClients, OutOfDescriptorsTheServerRefusesConnectionsAndServesTheOthers) {
     // A server with few descriptors: connections beyond them are accepted and refused at once,
-    // never left waiting while the server spins on its readable socket.
+    // never left waiting while the server spins on its readable socket, and those it keeps leave
+    // it the descriptors its own work needs.
     auto limited = headunit_testing::Spawn({"/usr/bin/prlimit", "--nofile=40", HEADUNIT_PROGRAM,
                                             "serve", "--headless", "--no-install", "--root",
                                             root.Host(), "--runtime", runtime},
@@ -563,31 +575,38 @@ TEST_F(HostileClients, OutOfDescriptorsTheServerRefusesConnectionsAndServesTheOt
     ASSERT_TRUE(limited);
     server = limited;
     ASSERT_TRUE(WaitUntil([&] { return Control().Windows().has_value(); }));
-    std::vector<PacketSocket> idle;
+    // Programs that greet, so that those taken stay and hold their descriptors.
+    std::vector<PacketSocket> programs;
     for (int i = 0; i < 60; ++i) {
-        idle.push_back(ConnectDisplay(socket));
-        ASSERT_TRUE(idle.back().Valid());
+        programs.push_back(ConnectDisplay(socket));
+        ASSERT_TRUE(programs.back().Valid());
+        ASSERT_EQ(programs.back().Send(Encode(platform::display::frames::Hello{}, 1), {}, true),
+                  platform::display::IoResult::Done);
     }
+    size_t answered = 0;
     size_t refused = 0;
-    std::vector<bool> answered(idle.size(), false);
+    std::vector<bool> heard(programs.size(), false);
     EXPECT_TRUE(WaitUntil([&] {
-        for (size_t i = 0; i < idle.size(); ++i) {
-            pollfd p{idle[i].Fd(), POLLIN, 0};
-            if (answered[i] || poll(&p, 1, 0) <= 0) {
+        for (size_t i = 0; i < programs.size(); ++i) {
+            pollfd p{programs[i].Fd(), POLLIN, 0};
+            if (heard[i] || poll(&p, 1, 0) <= 0) {
                 continue;
             }
-            answered[i] = true;
-            auto farewell = headunit_testing::ReceiveFrame(idle[i]);
+            heard[i] = true;
+            ++answered;
+            auto farewell = headunit_testing::ReceiveFrame(programs[i]);
             const auto why = farewell && farewell->header.type == FrameType::Farewell
                                  ? Decode<platform::display::frames::Farewell>(farewell->body)
                                  : std::nullopt;
             refused +=
                 why && why->reason == "the head unit has no descriptor left for a connection";
         }
-        return refused >= 20;
-    })) << "refused: "
-        << refused;
+        return answered == programs.size();
+    })) << "answered: "
+        << answered;
+    EXPECT_GE(refused, 20u);
     EXPECT_TRUE(Control().Windows()) << "the server still answers";
+    EXPECT_TRUE(Control().Screenshot()) << "and has a descriptor for a screenshot's memory";
 }
 
 TEST_F(HostileClients, ProcessTagsOutlastManyConnections) {
