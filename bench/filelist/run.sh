@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The file list's tap-to-hand-off against one WriteFile of the same playlist bytes, and its Refresh
 # against a full off-screen paint of the window, side by side in one run of Google Benchmark with
-# the repetitions interleaved. Fails when the tap reaches 2 x the write (median wall time: the
-# latency a person waits) or the Refresh reaches 1.5 x the paint (median CPU time).
+# the repetitions interleaved. Fails when the tap reaches 2 x the write in median wall time (the
+# latency a person waits) or in median CPU time (wall time alone hides the tap's own work on a busy
+# machine), or the Refresh reaches 1.5 x the paint (median CPU time).
 # Usage: bench/filelist/run.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -37,8 +38,8 @@ print(f"full off-screen paint:          {paint_wall:8.1f} us wall {paint:7.1f} u
 print(f"Refresh of the seven rows:      {refresh_wall:8.1f} us wall {refresh:7.1f} us CPU"
       f"  = {refresh_wall / paint_wall:.2f} x wall, {refresh / paint:.2f} x CPU")
 failed = False
-if tap_wall >= 2 * once_wall:
-    print("FAIL: the tap reaches 2 x the write", file=sys.stderr)
+if tap_wall >= 2 * once_wall or tap_cpu >= 2 * once_cpu:
+    print("FAIL: the tap reaches 2 x the write in wall or CPU time", file=sys.stderr)
     failed = True
 if refresh >= 1.5 * paint:
     print("FAIL: the Refresh reaches 1.5 x the paint", file=sys.stderr)
