@@ -235,9 +235,9 @@ std::ostream& operator<<(std::ostream& out, const Step& step) {
                << " handed off=" << Narrow(step.handedOff);
 }
 
-// One step of the walk as the Part has it, on a model of its own without kept listings: each
+// One step of the walk as it was first written, on a model of its own without kept listings: each
 // folder it lists is read, the parent at every step up. The hand-off is named, not made.
-Step StepOfThePartsWalk(MediaFolder& model, std::u16string& lastFolder) {
+Step StepOfTheRescanningWalk(MediaFolder& model, std::u16string& lastFolder) {
     const std::u16string key = PathEquals(lastFolder.c_str(), model.folder) ? u"" : lastFolder;
     std::u16string next;
     if (key.empty()) {
@@ -277,9 +277,9 @@ Step StepOfThePartsWalk(MediaFolder& model, std::u16string& lastFolder) {
 }
 
 // The walk keeps the listings of the folders it will list again: every step leaves the list as the
-// Part's walk does, and one walk reads each folder at most once (the Part's walk reads the parent
-// again at every step up).
-TEST_F(NextFolderTest, EachStepListsWhatThePartsWalkListsAndAWalkReadsEachFolderOnce) {
+// rescanning walk does, and one walk reads each folder at most once (the rescanning walk reads the
+// parent again at every step up).
+TEST_F(NextFolderTest, EachStepListsWhatTheRescanningWalkListsAndAWalkReadsEachFolderOnce) {
     struct Case {
         const char* name;
         std::vector<std::string> disk;
@@ -326,7 +326,7 @@ TEST_F(NextFolderTest, EachStepListsWhatThePartsWalkListsAndAWalkReadsEachFolder
          3,
          false},
     };
-    int partsMostOpens = 0; // of one folder in one walk of the Part's
+    int rescanMostOpens = 0; // of one folder in one rescanning walk
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Disk(c.disk);
@@ -334,12 +334,12 @@ TEST_F(NextFolderTest, EachStepListsWhatThePartsWalkListsAndAWalkReadsEachFolder
             FailAll(folder, names);
         }
         Open();
-        MediaFolder partsModel(FOLDER_USB_DISK, KIND_INDEX_AUDIO, 6);
-        for (MediaFolder* model : {list->current, &partsModel}) {
+        MediaFolder rescanModel(FOLDER_USB_DISK, KIND_INDEX_AUDIO, 6);
+        for (MediaFolder* model : {list->current, &rescanModel}) {
             ASSERT_TRUE(model->OpenFolder(Wide(c.startFolder).c_str(), FALSE));
         }
         wcscpy(list->lastFolder, Wide(c.lastFolder).c_str());
-        std::u16string partsLastFolder = Wide(c.lastFolder);
+        std::u16string rescanLastFolder = Wide(c.lastFolder);
         list->Refresh();
         const Step start{list->current->folder, list->lastFolder, list->current->selected,
                          list->current->top, u""};
@@ -356,31 +356,31 @@ TEST_F(NextFolderTest, EachStepListsWhatThePartsWalkListsAndAWalkReadsEachFolder
             SCOPED_TRACE("walk " + std::to_string(walk));
             audioPlayer->Forget();
             std::map<std::string, int> walkOpens;
-            std::map<std::string, int> partsOpens;
+            std::map<std::string, int> rescanOpens;
             int result = PLAY_NEXT_MOVED;
-            Step parts;
+            Step rescan;
             for (int calls = 0; result == PLAY_NEXT_MOVED && calls < 200; ++calls) {
                 result = list->PlayNextFolder();
                 for (const auto& [folder, count] : opens.Take()) {
                     walkOpens[folder] += count;
                 }
-                parts = StepOfThePartsWalk(partsModel, partsLastFolder);
+                rescan = StepOfTheRescanningWalk(rescanModel, rescanLastFolder);
                 for (const auto& [folder, count] : opens.Take()) {
-                    partsMostOpens = std::max(partsMostOpens, partsOpens[folder] += count);
+                    rescanMostOpens = std::max(rescanMostOpens, rescanOpens[folder] += count);
                 }
                 if (result == PLAY_NEXT_NOTHING_TO_PLAY) {
-                    break; // the list shows the start again; the Part's walk is back there
+                    break; // the list shows the start again; the rescanning walk is back there
                 }
                 const std::u16string handedOff =
                     audioPlayer->Received().empty() ? u"" : audioPlayer->Received().back().path;
                 ASSERT_EQ((Step{list->current->folder, list->lastFolder, list->current->selected,
                                 list->current->top, handedOff}),
-                          parts);
+                          rescan);
             }
             if (c.nothingToPlay) {
                 EXPECT_EQ(result, PLAY_NEXT_NOTHING_TO_PLAY);
-                EXPECT_EQ(parts.folder, start.folder);
-                EXPECT_EQ(parts.lastFolder, start.lastFolder);
+                EXPECT_EQ(rescan.folder, start.folder);
+                EXPECT_EQ(rescan.lastFolder, start.lastFolder);
                 EXPECT_EQ((Step{list->current->folder, list->lastFolder, list->current->selected,
                                 list->current->top, u""}),
                           start);
@@ -399,8 +399,8 @@ TEST_F(NextFolderTest, EachStepListsWhatThePartsWalkListsAndAWalkReadsEachFolder
         std::filesystem::remove(root.HostOf("\\Windows\\PlayList.lst"), ignored);
         root.MakeDir("\\USBDisk");
     }
-    // The count sees a second read: the Part's walk reads a folder again within one walk.
-    EXPECT_GE(partsMostOpens, 2 * kAudioSearches);
+    // The count sees a second read: the rescanning walk reads a folder again within one walk.
+    EXPECT_GE(rescanMostOpens, 2 * kAudioSearches);
 }
 
 } // namespace
