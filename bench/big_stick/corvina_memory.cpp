@@ -8,9 +8,7 @@
 // song of that folder, and waits until \Windows\PlayList.lst holds its 20,000 records: the folder
 // was listed and handed off. With the empty disk it waits as long as that took. The peak is the
 // process's VmHWM (/proc) before it is closed. Prints both medians and their difference.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,9 +29,8 @@
 #include "scoped_env.h"
 #include "temp_device_root.h"
 #include "temp_runtime_folder.h"
+#include "spawn_quiet.h"
 #include "wait_until.h"
-
-extern char** environ;
 
 namespace {
 
@@ -47,22 +44,6 @@ constexpr int kAudioY = 215;
 constexpr int kRowX = 148 + 176;
 constexpr int RowY(int slot) {
     return 72 + 87 + 51 * slot;
-}
-
-pid_t Start(std::vector<std::string> argv) {
-    std::vector<char*> args;
-    for (auto& a : argv) {
-        args.push_back(a.data());
-    }
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int error = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? pid : 0;
 }
 
 bool Poll(const std::function<bool()>& condition, int patienceMs) {
@@ -90,8 +71,9 @@ public:
         root_->MakeDir("\\Windows");
         emptyDisk_ = runtime_->Host() + "/empty-disk";
         stdfs::create_directories(emptyDisk_);
-        server_ = Start({headunit, "serve", "--headless", "--no-disk", "--root", root_->Host(),
-                         "--runtime", runtime_->Host()});
+        server_ =
+            testing_support::SpawnQuiet({headunit, "serve", "--headless", "--no-disk", "--root",
+                                         root_->Host(), "--runtime", runtime_->Host()});
         Poll(
             [&] {
                 std::string error;
@@ -120,7 +102,7 @@ public:
         }
         std::error_code ignored;
         stdfs::remove(root_->HostOf("\\Windows\\PlayList.lst"), ignored);
-        const pid_t pid = Start({root_->Host() + "/Programs/Corvina.exe"});
+        const pid_t pid = testing_support::SpawnQuiet({root_->Host() + "/Programs/Corvina.exe"});
         if (pid == 0) {
             return std::nullopt;
         }

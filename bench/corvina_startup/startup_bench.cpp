@@ -9,9 +9,7 @@
 // the wall time, since the machine's load stretches the wall time.
 //
 // Usage: corvina_startup_bench [RUNS]   (default 15 runs of each case)
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,9 +31,8 @@
 #include "scoped_env.h"
 #include "temp_device_root.h"
 #include "temp_runtime_folder.h"
+#include "spawn_quiet.h"
 #include "wait_until.h"
-
-extern char** environ;
 
 namespace {
 
@@ -44,22 +41,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kPauses = 500 + 300 + 500; // ms: Corvina's fixed pauses on a ready disk
 constexpr int kRootFiles = 1000;
-
-pid_t Start(std::vector<std::string> argv) {
-    std::vector<char*> args;
-    for (auto& a : argv) {
-        args.push_back(a.data());
-    }
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int error = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? pid : 0;
-}
 
 bool Poll(const std::function<bool()>& condition, int patienceMs = 20000) {
     return testing_support::WaitUntil(condition, patienceMs, 1);
@@ -96,8 +77,8 @@ public:
             std::snprintf(name, sizeof name, "/file%04d.%s", i, extensions[i % 5]);
             std::ofstream(disks_[2] + name) << "frames";
         }
-        server_ = ::Start({headunit, "serve", "--headless", "--no-disk", "--root", root_->Host(),
-                           "--runtime", folder});
+        server_ = testing_support::SpawnQuiet({headunit, "serve", "--headless", "--no-disk",
+                                               "--root", root_->Host(), "--runtime", folder});
         return Poll([&] {
             std::string error;
             control_ = headunit::ControlClient::Connect(runtime_->Socket(), error);
@@ -167,7 +148,7 @@ public:
             return std::nullopt;
         }
         const auto begin = Clock::now();
-        const pid_t pid = ::Start({c.program});
+        const pid_t pid = testing_support::SpawnQuiet({c.program});
         if (pid == 0) {
             return std::nullopt;
         }

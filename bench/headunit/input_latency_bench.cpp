@@ -8,9 +8,7 @@
 //
 // Usage: headunit_input_latency_bench HIGHLIGHT_WINDOW [EVENTS]   (EVENTS of each kind, default
 // 200)
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,12 +27,11 @@
 #include "headunit/server/display_server.h"
 #include "headunit/server/program_install.h"
 #include "platform/display_socket.h"
+#include "spawn_quiet.h"
 #include "scoped_env.h"
 #include "temp_device_root.h"
 #include "temp_runtime_folder.h"
 #include "shared/headunit_interface.h"
-
-extern char** environ;
 
 namespace {
 
@@ -101,19 +98,8 @@ public:
     }
 
     bool Start(std::vector<std::string> argv) {
-        std::vector<char*> args;
-        for (auto& a : argv) {
-            args.push_back(a.data());
-        }
-        args.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        const int error = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (error != 0) {
+        const pid_t pid = testing_support::SpawnQuiet(std::move(argv));
+        if (pid == 0) {
             return false;
         }
         started_.push_back(pid);

@@ -3,9 +3,7 @@
 // send's request and reply, side by side in one run.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,9 +23,8 @@
 #include "scoped_env.h"
 #include "temp_device_root.h"
 #include "temp_runtime_folder.h"
+#include "spawn_quiet.h"
 #include "wait_until.h"
-
-extern char** environ;
 
 namespace {
 
@@ -42,23 +39,6 @@ size_t SendReplyBytes() {
     return Encode(frames::SendAnswer{true, 0}, 1).size();
 }
 
-pid_t Start(std::vector<std::string> argv) {
-    std::vector<char*> args;
-    for (auto& a : argv) {
-        args.push_back(a.data());
-    }
-    args.push_back(nullptr);
-    // Quiet: the benchmark's own output is its report.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int error = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? pid : 0;
-}
-
 // A headless head unit with the echo window, in a fresh runtime folder and root.
 struct HeadUnit {
     // Removed, and the variables put back, once the programs have gone.
@@ -70,13 +50,14 @@ struct HeadUnit {
     HWND window = nullptr;
 
     HeadUnit() {
-        server = Start({HEADUNIT_PROGRAM, "serve", "--headless", "--no-install", "--no-disk",
-                        "--root", root.Host(), "--runtime", runtime.Host()});
+        server = testing_support::SpawnQuiet({HEADUNIT_PROGRAM, "serve", "--headless",
+                                              "--no-install", "--no-disk", "--root", root.Host(),
+                                              "--runtime", runtime.Host()});
         testing_support::WaitUntil([&] {
             std::string error;
             return headunit::ControlClient::Connect(runtime.Socket(), error).has_value();
         });
-        echo = Start({ECHO_WINDOW_PROGRAM});
+        echo = testing_support::SpawnQuiet({ECHO_WINDOW_PROGRAM});
         testing_support::WaitUntil([&] {
             window = FindWindowW(TEXT("ECHO"), nullptr);
             return window != nullptr;
