@@ -1,5 +1,7 @@
 #include "veltrix/artwork.h"
 
+#include <stdio.h>
+
 #include "shared/headunit_interface.h"
 #include "veltrix/atom_list.h"
 #include "veltrix/positioned_reads.h"

@@ -1,5 +1,7 @@
 #include "veltrix/atom_scan.h"
 
+#include <stdio.h>
+
 #include "veltrix/atom_list.h"
 #include "veltrix/fatal_exit.h"
 #include "veltrix/known_atoms.h"
@@ -87,7 +89,7 @@ static void CheckBrand(const BYTE* brandBytes) {
                 brand);
     }
     FinishScan();
-    FatalExit(EXIT_REFUSED);
+    ExitFatally(EXIT_REFUSED);
 }
 
 static WORD PackedLanguageOf(const BYTE* name, DWORD pos) {
@@ -209,7 +211,7 @@ static DWORD AddFileType() {
         fprintf(VeltrixStderr(),
                 "\nZeltorn error: bad mpeg4 file (ftyp atom missing or alignment error).\n\n");
         FinishScan();
-        FatalExit(EXIT_NOT_MPEG4);
+        ExitFatally(EXIT_NOT_MPEG4);
     }
     CheckBrand(header + 8);
 
@@ -329,7 +331,7 @@ static BOOL ReadLongMdatSize(DWORD pos, AtomRecord* record) {
                 (unsigned long long)longSize);
         fprintf(VeltrixStdout(), "Zeltorn doesn't have full 64-bit support");
         FinishScan();
-        FatalExit(EXIT_REFUSED);
+        ExitFatally(EXIT_REFUSED);
     }
     if (longSize < 16) {
         return FALSE;

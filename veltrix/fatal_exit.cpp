@@ -1,5 +1,7 @@
 #include "veltrix/fatal_exit.h"
 
+#include <stdio.h>
+
 #include "veltrix/veltrix_output.h"
 
 static FatalExitHandler fatalExitHandler = NULL;
@@ -8,7 +10,7 @@ void SetFatalExitHandler(FatalExitHandler handler) {
     fatalExitHandler = handler;
 }
 
-void FatalExit(int code) {
+void ExitFatally(int code) {
     fflush(VeltrixStdout());
     fflush(VeltrixStderr());
     if (fatalExitHandler != NULL) {

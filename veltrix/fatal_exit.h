@@ -12,4 +12,4 @@
 typedef void (*FatalExitHandler)(int code);
 void SetFatalExitHandler(FatalExitHandler handler);
 
-[[noreturn]] void FatalExit(int code);
+[[noreturn]] void ExitFatally(int code);

@@ -1,5 +1,7 @@
 #include "veltrix/metadata_items.h"
 
+#include <stdio.h>
+
 #include "veltrix/atom_list.h"
 #include "veltrix/captured_tags.h"
 #include "veltrix/item_value_names.h"
@@ -133,12 +135,12 @@ static void PrintIntegerValue(const BYTE* name, const BYTE* head, DWORD payloadL
         if (NameIs(name, "sfID")) {
             const char* store = StoreName(value);
             if (store != NULL) {
-                fprintf(out, "%s (%u)\n", store, value);
+                fprintf(out, "%s (%lu)\n", store, (unsigned long)value);
             } else {
-                fprintf(out, "Unknown (%u)\n", value);
+                fprintf(out, "Unknown (%lu)\n", (unsigned long)value);
             }
         } else {
-            fprintf(out, "%u\n", value);
+            fprintf(out, "%lu\n", (unsigned long)value);
         }
         break;
     }

@@ -1,5 +1,7 @@
 #include "veltrix/positioned_reads.h"
 
+#include <stdio.h>
+
 static FILE* inputFile = NULL;
 static BOOL inputOpen = FALSE;
 

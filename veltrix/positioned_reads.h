@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <stdio.h>
+
 // Opens the input file for reading unless it is open already; records the result.
 void OpenInput(LPCWSTR path);
 void CloseInput();

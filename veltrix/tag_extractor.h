@@ -10,7 +10,7 @@
 // Runs one pass on the file; any other pass number does nothing. Returns 1.
 int RunPass(int pass, LPCWSTR path);
 
-// The whole run; returns the program's exit code (0). Ends the program through FatalExit on a
+// The whole run; returns the program's exit code (0). Ends the program through ExitFatally on a
 // file it refuses.
 int RunTagExtractor(LPCWSTR path);
 

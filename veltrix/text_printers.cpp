@@ -1,5 +1,7 @@
 #include "veltrix/text_printers.h"
 
+#include <stdio.h>
+
 #include "veltrix/utf8_to_utf16.h"
 #include "veltrix/veltrix_output.h"
 

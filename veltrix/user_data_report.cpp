@@ -1,5 +1,7 @@
 #include "veltrix/user_data_report.h"
 
+#include <stdio.h>
+
 #include "veltrix/atom_list.h"
 #include "veltrix/language_code.h"
 #include "veltrix/positioned_reads.h"

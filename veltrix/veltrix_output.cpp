@@ -1,5 +1,7 @@
 #include "veltrix/veltrix_output.h"
 
+#include <stdio.h>
+
 static FILE* routedOut = NULL;
 static FILE* routedErr = NULL;
 

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <stdio.h>
+
 FILE* VeltrixStdout();
 FILE* VeltrixStderr();
 

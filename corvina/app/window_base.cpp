@@ -68,10 +68,10 @@ LRESULT CALLBACK WindowBase::StaticWindowProc(HWND window, UINT message, WPARAM 
         WindowBase* created = (WindowBase*)((CREATESTRUCTW*)lParam)->lpCreateParams;
         if (created != NULL) {
             created->hwnd = window;
-            SetWindowLongW(window, GWL_USERDATA, (LONG_PTR)created);
+            SetWindowLongPtrW(window, GWLP_USERDATA, (LONG_PTR)created);
         }
     }
-    WindowBase* object = (WindowBase*)GetWindowLongW(window, GWL_USERDATA);
+    WindowBase* object = (WindowBase*)GetWindowLongPtrW(window, GWLP_USERDATA);
     if (object != NULL) {
         return object->HandleMessage(window, message, wParam, lParam);
     }

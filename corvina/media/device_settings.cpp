@@ -1,5 +1,7 @@
 #include "corvina/media/device_settings.h"
 
+#include <stdio.h>
+
 #include "shared/headunit_interface.h"
 
 // The longest prefix of the file that can matter: the count and 255 pairs. A larger file is read

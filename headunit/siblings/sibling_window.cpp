@@ -13,7 +13,7 @@ SiblingWindow::~SiblingWindow() {
         return;
     }
     // The derived parts are gone: the window ends without calling back into this object.
-    SetWindowLongW(hwnd_, GWL_USERDATA, 0);
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
 }
 
@@ -46,10 +46,10 @@ LRESULT CALLBACK SiblingWindow::Procedure(HWND hwnd, UINT message, WPARAM wParam
     if (message == WM_NCCREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         auto* self = static_cast<SiblingWindow*>(create->lpCreateParams);
-        SetWindowLongW(hwnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
         self->hwnd_ = hwnd;
     }
-    auto* self = reinterpret_cast<SiblingWindow*>(GetWindowLongW(hwnd, GWL_USERDATA));
+    auto* self = reinterpret_cast<SiblingWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (self == nullptr) {
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
@@ -66,7 +66,7 @@ LRESULT SiblingWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_DESTROY:
         OnDestroy();
-        SetWindowLongW(hwnd_, GWL_USERDATA, 0);
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
         hwnd_ = nullptr;
         log_.Line("closed");
         PostQuitMessage(0);

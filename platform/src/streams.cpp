@@ -1,6 +1,8 @@
 // The C runtime's buffered streams by device path, and wide output as UTF-8.
 #include <windows.h>
 
+#include <stdio.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 

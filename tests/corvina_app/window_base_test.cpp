@@ -61,7 +61,8 @@ TEST_F(WindowBaseTest, CreateBindsTheObjectFromWmCreateOn) {
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.front(), UINT(WM_CREATE));
     EXPECT_EQ(SendMessageW(window.hwnd, WM_USER, 0, 0), 42);
-    EXPECT_EQ(reinterpret_cast<WindowBase*>(GetWindowLongW(window.hwnd, GWL_USERDATA)), &window);
+    EXPECT_EQ(reinterpret_cast<WindowBase*>(GetWindowLongPtrW(window.hwnd, GWLP_USERDATA)),
+              &window);
 }
 
 TEST_F(WindowBaseTest, DestructionForgetsTheHandleSoNothingIsDestroyedTwice) {

@@ -47,18 +47,18 @@ PlayerStandIn::PlayerStandIn(const char16_t* className, const testing_support::T
     RegisterClassW(&windowClass);
     hwnd_ = CreateWindowExW(0, className, u"player", WS_POPUP, 442, 81, 284, 195, nullptr, nullptr,
                             nullptr, nullptr);
-    SetWindowLongW(hwnd_, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 PlayerStandIn::~PlayerStandIn() {
     if (IsWindow(hwnd_)) {
-        SetWindowLongW(hwnd_, GWL_USERDATA, 0);
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
         DestroyWindow(hwnd_);
     }
 }
 
 LRESULT CALLBACK PlayerStandIn::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<PlayerStandIn*>(GetWindowLongW(hwnd, GWL_USERDATA));
+    auto* self = reinterpret_cast<PlayerStandIn*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (self == nullptr || message != WM_COPYDATA) {
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }

@@ -141,8 +141,11 @@ TEST_F(WindowsTest, UserDataHoldsAPointerAndVisibilityFollowsTheParent) {
     HWND top = MakeWindow(0, 0, 0, 100, 100);
     HWND child = MakeWindow(WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top);
     int object = 0;
-    EXPECT_EQ(SetWindowLongW(child, GWL_USERDATA, reinterpret_cast<LONG_PTR>(&object)), 0);
-    EXPECT_EQ(reinterpret_cast<int*>(GetWindowLongW(child, GWL_USERDATA)), &object);
+    const auto pointer = reinterpret_cast<LONG_PTR>(&object);
+    EXPECT_EQ(SetWindowLongPtrW(child, GWLP_USERDATA, pointer), 0);
+    EXPECT_EQ(reinterpret_cast<int*>(GetWindowLongPtrW(child, GWLP_USERDATA)), &object);
+    // The LONG slot is only the low half, as on a 64-bit Windows.
+    EXPECT_EQ(GetWindowLongW(child, GWL_USERDATA), LONG(pointer));
 
     EXPECT_FALSE(IsWindowVisible(child));
     EXPECT_FALSE(ShowWindow(top, SW_SHOWNORMAL));

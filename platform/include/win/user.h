@@ -151,6 +151,10 @@ typedef struct tagCOPYDATASTRUCT {
 #define GWL_EXSTYLE (-20)
 #define GWL_USERDATA (-21)
 #define GWL_ID (-12)
+// The pointer-sized slots, through Get/SetWindowLongPtrW.
+#define GWLP_WNDPROC (-4)
+#define GWLP_USERDATA (-21)
+#define GWLP_ID (-12)
 
 // PeekMessageW.
 #define PM_NOREMOVE 0x0000u
@@ -172,12 +176,12 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL DestroyWindow(HWND hwnd);
-// The window longs are pointer-sized on this platform, so that GWL_USERDATA can hold an object
-// pointer as it does on the head unit's 32-bit processor.
-LONG_PTR SetWindowLongW(HWND hwnd, int index, LONG_PTR value);
-LONG_PTR GetWindowLongW(HWND hwnd, int index);
-#define SetWindowLongPtrW SetWindowLongW
-#define GetWindowLongPtrW GetWindowLongW
+// A window long is a LONG, as on every Windows: a pointer kept there loses its upper half on a
+// 64-bit build, here as on the desktop. An object pointer goes through the pointer-sized calls.
+LONG SetWindowLongW(HWND hwnd, int index, LONG value);
+LONG GetWindowLongW(HWND hwnd, int index);
+LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value);
+LONG_PTR GetWindowLongPtrW(HWND hwnd, int index);
 BOOL ShowWindow(HWND hwnd, int command);
 BOOL IsWindow(HWND hwnd);
 BOOL IsWindowVisible(HWND hwnd);

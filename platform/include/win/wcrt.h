@@ -1,11 +1,14 @@
-// The C runtime's wide-string and wide-stream routines for WCHAR (one UTF-16 code unit).
-// They are C++ overloads beside the host's wchar_t routines, so TEXT("...") literals pick these.
+// The C runtime's wide-string routines for WCHAR (one UTF-16 code unit). They are C++ overloads
+// beside the host's wchar_t routines, so TEXT("...") literals pick these. The wide streams come
+// with <stdio.h>, as on the head unit: <windows.h> brings no FILE, so a program file that uses
+// one says so by including <stdio.h>, and the Windows build finds it there too.
 #pragma once
 
 // The host's own declarations come first, so that the std namespace imports only those and the
-// overloads below stay out of it.
+// overloads below stay out of it (the C++ library takes the address of std::wcstol, which an
+// overload would make ambiguous). <cwchar> names the type FILE, as the host's <wchar.h> does, but
+// no stream, no printf and no wide stream: those need <stdio.h>.
 #include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -46,10 +49,3 @@ int _vsnwprintf(WCHAR* out, size_t capacity, const WCHAR* format, va_list args);
 WCHAR* _itow(int value, WCHAR* out, int radix);
 int _wtoi(const WCHAR* s);
 long wcstol(const WCHAR* s, WCHAR** end, int radix);
-
-// Buffered streams opened by device path.
-FILE* _wfopen(const WCHAR* path, const WCHAR* mode);
-// Wide output: the UTF-16 text is written to the (byte-oriented) stream as UTF-8.
-int wprintf(const WCHAR* format, ...);
-int fwprintf(FILE* stream, const WCHAR* format, ...);
-int fputws(const WCHAR* text, FILE* stream);

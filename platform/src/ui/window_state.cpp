@@ -45,7 +45,7 @@ void Restack(Window* w, HWND insertAfter) {
 
 } // namespace
 
-LONG_PTR SetWindowLongW(HWND hwnd, int index, LONG_PTR value) {
+LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
     std::lock_guard lock(Manager().Mutex());
     Window* w = Manager().Require(hwnd);
     if (w == nullptr) {
@@ -78,7 +78,7 @@ LONG_PTR SetWindowLongW(HWND hwnd, int index, LONG_PTR value) {
     return previous;
 }
 
-LONG_PTR GetWindowLongW(HWND hwnd, int index) {
+LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
     std::lock_guard lock(Manager().Mutex());
     Window* w = Manager().Require(hwnd, WindowManager::Accept::Dying);
     if (w == nullptr) {
@@ -99,6 +99,15 @@ LONG_PTR GetWindowLongW(HWND hwnd, int index) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
+}
+
+// The LONG slots are the low halves of the pointer-sized ones, as a 64-bit Windows keeps them.
+LONG SetWindowLongW(HWND hwnd, int index, LONG value) {
+    return LONG(SetWindowLongPtrW(hwnd, index, value));
+}
+
+LONG GetWindowLongW(HWND hwnd, int index) {
+    return LONG(GetWindowLongPtrW(hwnd, index));
 }
 
 BOOL IsWindow(HWND hwnd) {
