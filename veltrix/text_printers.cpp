@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include "veltrix/utf16_to_utf8.h"
 #include "veltrix/utf8_to_utf16.h"
 #include "veltrix/veltrix_output.h"
 
@@ -24,20 +25,19 @@ void NameToUtf8(const BYTE* bytes, int count, char* out) {
 void PrintWide(const WCHAR* text, DWORD count) {
     FILE* out = VeltrixStdout();
     fflush(out);
-    WCHAR chunk[PRINT_CHUNK_UNITS + 1];
+    char bytes[PRINT_CHUNK_UNITS * UTF8_BYTES_PER_UNIT];
     DWORD done = 0;
     while (done < count && text[done] != 0) {
         DWORD take = 0;
         while (take < PRINT_CHUNK_UNITS && done + take < count && text[done + take] != 0) {
-            chunk[take] = text[done + take];
             ++take;
         }
         // A surrogate pair stays whole within one chunk.
-        if (take == PRINT_CHUNK_UNITS && chunk[take - 1] >= 0xD800 && chunk[take - 1] <= 0xDBFF) {
+        const WCHAR last = text[done + take - 1];
+        if (take == PRINT_CHUNK_UNITS && last >= 0xD800 && last <= 0xDBFF) {
             --take;
         }
-        chunk[take] = 0;
-        fputws(chunk, out);
+        fwrite(bytes, 1, Utf16ToUtf8(text + done, take, bytes), out);
         done += take;
     }
     fflush(out);

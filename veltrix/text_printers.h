@@ -7,7 +7,7 @@
 // byte.
 void NameToUtf8(const BYTE* bytes, int count, char* out);
 
-// Prints text as UTF-8, flushing the stream before and after.
+// Prints text as UTF-8 (Utf16ToUtf8), flushing the stream before and after.
 void PrintWide(const WCHAR* text, DWORD count);
 
 // Converts n bytes of UTF-8 and prints them; prints nothing when the conversion gives none.

@@ -33,6 +33,17 @@ TEST(UserDataReport, PrintsOneLinePerAsset) {
         {"UTF-16 text without terminator ends with the atom",
          Asset("auth", kEnglish + std::string("\xFE\xFF\0A\0n\0n", 8)),
          "User data \"auth\" [lang=eng (utf16)] : Ann\n"},
+        // The report is UTF-8 on every build: a pair is one character, and a lone surrogate
+        // (here one that the platform's host-name escape would print as the raw byte 0x80) is
+        // U+FFFD.
+        {"UTF-16 text beyond ASCII",
+         Asset("titl", kEnglish + std::string("\xFE\xFF\0\xE9\x6B\x66\xD8\x3C\xDF\xB5", 10)),
+         "User data \"titl\" [lang=eng (utf16)] : \xC3\xA9\xE6\xAD\xA6\xF0\x9F\x8E\xB5\n"},
+        {"UTF-16 text with lone surrogates",
+         Asset("titl", kEnglish + std::string("\xFE\xFF\xDC\x80\0a\xD8\x3C\0b", 10)),
+         "User data \"titl\" [lang=eng (utf16)] : \xEF\xBF\xBD"
+         "a\xEF\xBF\xBD"
+         "b\n"},
         {"album with a track", Asset("albm", kEnglish + std::string("Tides\0\x07", 7)),
          "User data \"albm\" [lang=eng (utf8)] : Tides  |  Track: 7\n"},
         {"album without a track", Asset("albm", kEnglish + std::string("Tides\0", 6)),
