@@ -71,6 +71,19 @@ function(headunit_add_resource_library)
     add_custom_target(${R_TARGET} ALL DEPENDS ${R_OUTPUT})
 endfunction()
 
+# headunit_add_rc_script(OUTPUT <file.rc> MANIFEST <file>)
+#   The desktop Windows build: writes the manifest's resources as a script for windres, with the
+#   host's rescomp (HOST_RESCOMP).
+function(headunit_add_rc_script)
+    cmake_parse_arguments(R "" "OUTPUT;MANIFEST" "" ${ARGN})
+    _headunit_configure_manifest(${R_MANIFEST} configured inputs base)
+    add_custom_command(OUTPUT ${R_OUTPUT}
+        COMMAND ${HOST_RESCOMP} rc ${configured} ${R_OUTPUT} --base ${base}
+        DEPENDS ${configured} ${inputs}
+        COMMENT "Writing the resource script ${R_OUTPUT}"
+        VERBATIM)
+endfunction()
+
 # headunit_add_region(OUTPUT <file> TABLE <file>)
 #   Compiles a band table into RGNDATA bytes at build time; a manifest then names the output.
 function(headunit_add_region)

@@ -11,6 +11,7 @@ build_packages=(
     xvfb xauth libx11-dev
     valgrind
     fuse3 fusefat dosfstools mtools
+    g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64
 )
 bench_packages=(hyperfine ffmpeg python3-mutagen time strace)
 

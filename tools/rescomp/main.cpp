@@ -2,6 +2,8 @@
 //
 //   rescomp source  <manifest> <out.cpp> [--base <folder>]   the resources compiled into a program
 //   rescomp library <manifest> <out.dll> [--base <folder>]   a resource library file
+//   rescomp rc      <manifest> <out.rc> [--base <folder>]    a resource script for windres (the
+//                                                            desktop Windows build)
 //   rescomp region  <table> <out.rgn>                        a band table as RGNDATA bytes
 //
 // Relative files of a manifest are taken from --base, else from the manifest's folder.
@@ -13,13 +15,14 @@
 
 #include "cpp_source.h"
 #include "manifest.h"
+#include "rc_script.h"
 #include "region_table.h"
 #include "resource_set.h"
 
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: rescomp source|library <manifest> <output> [--base <folder>]\n"
+    std::fprintf(stderr, "usage: rescomp source|library|rc <manifest> <output> [--base <folder>]\n"
                          "       rescomp region <table> <output>\n");
     return 2;
 }
@@ -77,10 +80,19 @@ int main(int argc, char** argv) {
                    ? 0
                    : Fail(output, "cannot write it");
     }
-    if (mode != "source" && mode != "library") {
+    if (mode != "source" && mode != "library" && mode != "rc") {
         return Usage();
     }
     std::vector<rescomp::ManifestItem> items;
+    if (mode == "rc") {
+        std::string script;
+        if (!rescomp::ParseManifest(text, base, items, error) ||
+            !rescomp::RcScriptFor(items, script, error)) {
+            return Fail(input, error);
+        }
+        return WriteOutput(output, script.data(), script.size()) ? 0
+                                                                 : Fail(output, "cannot write it");
+    }
     std::vector<uint8_t> container;
     if (!rescomp::ParseManifest(text, base, items, error) ||
         !rescomp::BuildContainer(items, container, error)) {

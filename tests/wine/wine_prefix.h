@@ -1,0 +1,45 @@
+// A Wine prefix of a test's own, in a fresh temporary folder: made with wineboot, and its
+// wineserver ended and the folder removed when the object goes. Wine runs without a display,
+// without its debug channels and without the Mono and Gecko installers (there is no network).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/temporary_folder.h"
+
+namespace wine_test {
+
+struct WineRun {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+class WinePrefix {
+public:
+    // Nothing when wine is missing or the prefix cannot be made.
+    static std::optional<WinePrefix> Make();
+    WinePrefix(WinePrefix&&) = default;
+    WinePrefix& operator=(WinePrefix&&) = delete;
+    WinePrefix(const WinePrefix&) = delete;
+    WinePrefix& operator=(const WinePrefix&) = delete;
+    ~WinePrefix();
+
+    // The host folder of C:.
+    std::string DriveC() const { return folder_.Path() + "/drive_c"; }
+    // Runs a program from C:\ (so that a device path such as \Temp\x is C:\Temp\x) with one
+    // argument, which reaches the program as its whole command line.
+    WineRun Run(const std::string& program, const std::string& argument) const;
+
+private:
+    explicit WinePrefix(platform::TemporaryFolder folder) : folder_(std::move(folder)) {}
+    std::string Environment() const;
+
+    platform::TemporaryFolder folder_;
+};
+
+// The host's bytes of a file, or nothing when it does not exist.
+std::optional<std::string> HostFile(const std::string& path);
+
+} // namespace wine_test

@@ -1,0 +1,34 @@
+// What only Windows CE has, in the terms of desktop Windows: the programs' sources build unchanged
+// for the desktop (MinGW-w64), which checks them against headers and a system that we did not
+// write. The desktop build alone includes this header, ahead of every source file.
+#pragma once
+
+#include <windows.h>
+
+#include <stdarg.h>
+
+// The program's entry: Windows CE passes the command line as UTF-16 to WinMain. The desktop
+// starts wWinMain (desktop_entry.cpp), which hands the program its command line as Windows CE
+// would (see there) under this name.
+#define WinMain ProgramWinMain
+int WINAPI ProgramWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine,
+                          int showCommand);
+
+// A top-level window without the show and hide animation of Windows CE: the desktop animates
+// none, so the style is no style at all.
+#define WS_EX_NOANIMATION 0
+
+// A colour-keyed copy: the desktop's TransparentBlt (msimg32) takes the same arguments, with a
+// device context as its source as the programs pass it.
+#define TransparentImage TransparentBlt
+
+// The kernel debug printer: the same wsprintfW formatting (the platform's 1024-unit limit),
+// written to the debugger's output.
+inline void NKDbgPrintfW(LPCWSTR format, ...) {
+    WCHAR text[1024];
+    va_list args;
+    va_start(args, format);
+    wvsprintfW(text, format, args);
+    va_end(args);
+    OutputDebugStringW(text);
+}
