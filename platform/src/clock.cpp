@@ -34,6 +34,10 @@ bool IsVirtual() {
     return virtualMode;
 }
 
+bool DrivesVirtualTime() {
+    return virtualMode && IsDriver();
+}
+
 void UseVirtual() {
     virtualNow = kVirtualStart;
     driver = std::this_thread::get_id();

@@ -12,6 +12,7 @@
 //   kRelayMiddle       sends kRelayEnd to the relay window; answers that result + 100
 //   kRelayEnd          answers 7
 //   kHang              "hanging", then never answers
+//   kSlow              sleeps wParam ms, "slept", answers wParam
 //   WM_CLOSE           "close", destroys the window; the last one ends the loop
 //   others >= WM_USER  "got 0xMSG w=W l=L"; answers W * 3 + L
 #include <windows.h>
@@ -33,6 +34,7 @@ constexpr UINT kRelayStart = WM_APP + 1;
 constexpr UINT kRelayMiddle = WM_APP + 2;
 constexpr UINT kRelayEnd = WM_APP + 3;
 constexpr UINT kHang = WM_APP + 9;
+constexpr UINT kSlow = WM_APP + 10;
 // How long "wait" looks for a window (real time, in steps of kWaitStep).
 constexpr int kWaitSteps = 1000;
 constexpr DWORD kWaitStep = 20;
@@ -126,6 +128,10 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         for (;;) {
             Sleep(1000);
         }
+    case kSlow:
+        Sleep(DWORD(wParam));
+        Say("slept");
+        return LRESULT(wParam);
     case WM_CLOSE:
         Say("close");
         DestroyWindow(hwnd);
@@ -237,6 +243,24 @@ void PostOrSend(const std::vector<std::string>& a) {
         std::to_string(GetLastError()));
 }
 
+// timed TARGET MSG W L TIMEOUT [abort|block]
+void SendTimed(const std::vector<std::string>& a) {
+    const UINT message = UINT(std::strtoul(a[2].c_str(), nullptr, 0));
+    const WPARAM wParam = WPARAM(std::strtoll(a[3].c_str(), nullptr, 0));
+    const LPARAM lParam = LPARAM(std::strtoll(a[4].c_str(), nullptr, 0));
+    const UINT timeout = UINT(std::strtoul(a[5].c_str(), nullptr, 0));
+    UINT flags = SMTO_NORMAL;
+    if (a.size() > 6) {
+        flags = a[6] == "abort" ? SMTO_ABORTIFHUNG : a[6] == "block" ? SMTO_BLOCK : SMTO_NORMAL;
+    }
+    DWORD_PTR result = 0;
+    SetLastError(0);
+    const LRESULT ok =
+        SendMessageTimeoutW(Target(a[1]), message, wParam, lParam, flags, timeout, &result);
+    Say("timed " + a[2] + " -> " + std::to_string(ok != 0) + " result " +
+        std::to_string(int64_t(result)) + " error " + std::to_string(GetLastError()));
+}
+
 void SendCopyData(const std::vector<std::string>& a) {
     // COUNT bytes of a pattern that uses every byte value.
     std::vector<uint8_t> bytes(std::strtoul(a[3].c_str(), nullptr, 0));
@@ -270,6 +294,8 @@ void Step(const std::vector<std::string>& a) {
         WaitForWindow(a);
     } else if ((verb == "post" || verb == "send") && a.size() == 5) {
         PostOrSend(a);
+    } else if (verb == "timed" && (a.size() == 6 || a.size() == 7)) {
+        SendTimed(a);
     } else if (verb == "copydata" && a.size() == 4) {
         SendCopyData(a);
     } else if (verb == "register" && a.size() == 2) {

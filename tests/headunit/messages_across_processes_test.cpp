@@ -1,8 +1,11 @@
 // Messages between processes through the server: posts and sends with their values, WM_COPYDATA
 // with its bytes, registered numbers, sends that cross each other, a receiver that dies while a
-// sender waits, and the named mutex.
+// sender waits, a timed send to a receiver that hangs, and the named mutex.
 #include <cinttypes>
 #include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "headunit_fixture.h"
 
@@ -16,6 +19,20 @@ std::string Hex(uint64_t value) {
     char text[32];
     std::snprintf(text, sizeof text, "0x%" PRIx64, value);
     return text;
+}
+
+// Every line of the output that starts with prefix, in order.
+std::vector<std::string> LinesStartingWith(const headunit_testing::Process& p,
+                                           const std::string& prefix) {
+    std::istringstream text(headunit_testing::ReadText(p.output));
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(text, line)) {
+        if (line.rfind(prefix, 0) == 0) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
 }
 
 // The hash the test client answers for `count` bytes of its pattern.
@@ -121,6 +138,26 @@ TEST_F(MessagesAcrossProcesses, SendToAReceiverThatDiesFailsAsToAVanishedWindow)
     ASSERT_TRUE(WaitForLine(victim, "hanging"));
     Kill(victim);
     EXPECT_TRUE(WaitForLine(sender, "send 0x8009 -> 0 error 1400"));
+}
+
+TEST_F(MessagesAcrossProcesses, ATimedSendGivesUpOnASlowReceiverAndForgetsItOnceItAnswers) {
+    ASSERT_TRUE(StartServer());
+    auto& slow = StartClient("window SLOW 0 0 10 10 ff0000; loop");
+    ASSERT_TRUE(WaitForLine(slow, "looping"));
+    // 0x800a sleeps 8 s. At 5 s the receiver has left that call unanswered long enough to count
+    // as hung; at 9 s it has answered (the answer is dropped) and is waited for again.
+    auto& sender = StartClient(
+        "wait SLOW; timed SLOW 0x800a 8000 0 300; timed SLOW 0x8011 5 6 300; sleep 5000; "
+        "timed SLOW 0x8011 5 6 30000 abort; sleep 4000; timed SLOW 0x8011 5 6 30000 abort");
+    EXPECT_TRUE(WaitForLine(sender, "timed 0x800a -> 0 result 0 error 1460"));
+    EXPECT_TRUE(WaitForLine(sender, "timed 0x8011 -> 0 result 0 error 1460"))
+        << "the receiver is busy with the first call";
+    ASSERT_TRUE(WaitForLine(sender, "done"));
+    const auto lines = LinesStartingWith(sender, "timed 0x8011");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "timed 0x8011 -> 0 result 0 error 1460") << "hung: not waited for";
+    EXPECT_EQ(lines[2], "timed 0x8011 -> 1 result 21 error 0");
+    EXPECT_TRUE(WaitForLine(slow, "slept"));
 }
 
 TEST_F(MessagesAcrossProcesses, NamedMutexIsOneObjectForAllProcesses) {

@@ -19,6 +19,8 @@ inline constexpr Millis kForever = ~Millis(0);
 
 Millis Now();
 bool IsVirtual();
+// True on virtual time for the thread that drives it.
+bool DrivesVirtualTime();
 
 // Switches to virtual time, starting at a fixed, non-zero instant; the calling thread drives it.
 void UseVirtual();

@@ -22,6 +22,7 @@ typedef intptr_t INT_PTR;
 typedef uintptr_t ULONG_PTR;
 typedef intptr_t LONG_PTR;
 typedef ULONG_PTR DWORD_PTR;
+typedef DWORD_PTR* PDWORD_PTR;
 typedef char CHAR;
 typedef char16_t WCHAR;
 typedef WCHAR TCHAR;

@@ -145,6 +145,11 @@ typedef struct tagCOPYDATASTRUCT {
 #define SWP_SHOWWINDOW 0x0040u
 #define SWP_HIDEWINDOW 0x0080u
 
+// SendMessageTimeoutW.
+#define SMTO_NORMAL 0x0000u
+#define SMTO_BLOCK 0x0001u
+#define SMTO_ABORTIFHUNG 0x0002u
+
 // GetWindowLongW.
 #define GWL_WNDPROC (-4)
 #define GWL_STYLE (-16)
@@ -208,6 +213,12 @@ BOOL TranslateMessage(const MSG* message);
 LRESULT DispatchMessageW(const MSG* message);
 BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// A send that waits at most `timeout` ms for the answer: 0 with ERROR_TIMEOUT when none came in
+// time (the message is still handled later; its answer is dropped). SMTO_ABORTIFHUNG gives up at
+// once on a receiver that has not looked for messages for 5 s; SMTO_BLOCK answers no send made to
+// the caller while it waits.
+LRESULT SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
+                            UINT timeout, PDWORD_PTR result);
 void PostQuitMessage(int exitCode);
 UINT RegisterWindowMessageW(LPCWSTR name);
 

@@ -16,14 +16,30 @@ namespace {
 constexpr int kTerminationPollMs = 20;
 // Calls taken from a channel in one turn, so that one sender cannot starve the others.
 constexpr int kCallsPerTurn = 64;
+// Calls whose answers a channel waits for after their callers gave up; beyond them the channel
+// is let go, so that a receiver that never answers costs a bounded memory.
+constexpr size_t kMaxAbandoned = 64;
 
 // The calling end of one channel: used by its thread only, so it needs no lock. Answers that come
-// for an outer call while a nested one waits are kept until the outer one looks.
+// for an outer call while a nested one waits are kept until the outer one looks; those of calls
+// whose callers gave up are dropped.
 struct OutgoingChannel {
     PacketSocket socket;
     uint32_t nextCall = 1;
     bool open = true;
     std::map<uint32_t, frames::SendAnswer> answers;
+    std::map<uint32_t, clock::Millis> abandoned; // by call, when it was sent
+
+    // True when a call given up on has waited for its answer for kHungAfter.
+    bool ReceiverHung() const {
+        const clock::Millis now = clock::Now();
+        for (const auto& [call, sentAt] : abandoned) {
+            if (now > sentAt && now - sentAt >= ui::ThreadQueue::kHungAfter) {
+                return true;
+            }
+        }
+        return false;
+    }
 
     void ReadAnswers() {
         std::vector<uint8_t> packet;
@@ -47,7 +63,9 @@ struct OutgoingChannel {
                 open = false;
                 return;
             }
-            answers[header->request] = *answer;
+            if (abandoned.erase(header->request) == 0) {
+                answers[header->request] = *answer;
+            }
         }
     }
 };
@@ -73,52 +91,72 @@ std::shared_ptr<OutgoingChannel> ChannelTo(ServerConnection& server, uint64_t hw
     return channel;
 }
 
-// The structure and bytes of a WM_COPYDATA from another program, alive until it is answered.
-struct CopyDataPayload {
-    COPYDATASTRUCT data{};
-    std::vector<uint8_t> bytes;
-};
-
 } // namespace
 
-std::optional<LRESULT> CallRemote(ServerConnection& server, HWND hwnd, UINT message, WPARAM wParam,
-                                  LPARAM lParam, bool hasCopyData, ULONG_PTR copyDataCode,
-                                  std::span<const uint8_t> copyData) {
-    const auto value = uint64_t(reinterpret_cast<uintptr_t>(hwnd));
+ui::RemoteAnswer CallRemote(ServerConnection& server, const RemoteCall& c) {
+    constexpr ui::RemoteAnswer kNoWindow{ERROR_INVALID_WINDOW_HANDLE, 0};
+    constexpr ui::RemoteAnswer kTimedOut{ERROR_TIMEOUT, 0};
+    const auto value = uint64_t(reinterpret_cast<uintptr_t>(c.hwnd));
     auto channel = ChannelTo(server, value);
     if (!channel) {
-        return std::nullopt;
+        return kNoWindow;
+    }
+    if (c.abortIfHung) {
+        channel->ReadAnswers();
+        if (channel->ReceiverHung()) {
+            return kTimedOut;
+        }
     }
     const uint32_t call = channel->nextCall++;
     if (channel->nextCall == 0) {
         channel->nextCall = 1;
     }
     const frames::Send send{value,
-                            message,
-                            wParam,
-                            int64_t(lParam),
-                            hasCopyData,
-                            copyDataCode,
-                            std::vector<uint8_t>(copyData.begin(), copyData.end())};
-    if (channel->socket.Send(Encode(send, call), {}, true) != IoResult::Done) {
-        channel->open = false;
-        return std::nullopt;
+                            c.message,
+                            c.wParam,
+                            int64_t(c.lParam),
+                            c.hasCopyData,
+                            c.copyDataCode,
+                            std::vector<uint8_t>(c.copyData.begin(), c.copyData.end())};
+    // Sent without waiting when the call has a deadline: a receiver that reads nothing must not
+    // hold the caller past it.
+    const bool bounded = c.deadline != clock::kForever;
+    const IoResult sent = channel->socket.Send(Encode(send, call), {}, !bounded);
+    if (sent == IoResult::WouldBlock) {
+        return kTimedOut;
     }
+    if (sent != IoResult::Done) {
+        channel->open = false;
+        return kNoWindow;
+    }
+    const clock::Millis sentAt = clock::Now();
     const auto queue = ui::ThreadQueue::Current();
     for (;;) {
         if (auto it = channel->answers.find(call); it != channel->answers.end()) {
             const frames::SendAnswer answer = it->second;
             channel->answers.erase(it);
             if (!answer.delivered) {
-                return std::nullopt;
+                return kNoWindow;
             }
-            return LRESULT(answer.result);
+            return ui::RemoteAnswer{ERROR_SUCCESS, LRESULT(answer.result)};
         }
         if (!channel->open) {
-            return std::nullopt; // the receiving program has gone
+            return kNoWindow; // the receiving program has gone
+        }
+        const clock::Millis now = clock::Now();
+        if (bounded && now >= c.deadline) {
+            channel->abandoned[call] = sentAt;
+            if (channel->abandoned.size() > kMaxAbandoned) {
+                channel->open = false;
+            }
+            return kTimedOut;
+        }
+        int slice = kTerminationPollMs;
+        if (bounded) {
+            slice = int(std::min<clock::Millis>(clock::Millis(slice), c.deadline - now));
         }
         queue->AnswerSends();
-        if (queue->WaitForDescriptor(channel->socket.Fd(), kTerminationPollMs)) {
+        if (queue->WaitForDescriptor(channel->socket.Fd(), slice)) {
             channel->ReadAnswers();
         }
         CheckTerminated();
@@ -175,11 +213,8 @@ bool IncomingChannel::Read(ui::ThreadQueue& queue) {
             self->Answer(call, true, answer);
         };
         if (send->hasCopyData) {
-            auto payload = std::make_shared<CopyDataPayload>();
-            payload->bytes = std::move(send->copyData);
-            payload->data.dwData = ULONG_PTR(send->copyDataCode);
-            payload->data.cbData = DWORD(payload->bytes.size());
-            payload->data.lpData = payload->bytes.empty() ? nullptr : payload->bytes.data();
+            auto payload =
+                ui::MakeCopyDataPayload(ULONG_PTR(send->copyDataCode), std::move(send->copyData));
             sent->lParam = reinterpret_cast<LPARAM>(&payload->data);
             sent->payload = payload;
         }

@@ -15,15 +15,29 @@
 #include <windows.h>
 
 #include "server_connection.h"
+#include "ui/display_backend.h"
 #include "ui/thread_queue.h"
 
 namespace platform::connected {
 
-// A send to a window of another program from the calling thread; nothing when no window took it
-// (it has gone, or its program has).
-std::optional<LRESULT> CallRemote(ServerConnection& server, HWND hwnd, UINT message, WPARAM wParam,
-                                  LPARAM lParam, bool hasCopyData, ULONG_PTR copyDataCode,
-                                  std::span<const uint8_t> copyData);
+// A send to a window of another program.
+struct RemoteCall {
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    bool hasCopyData = false;
+    ULONG_PTR copyDataCode = 0;
+    std::span<const uint8_t> copyData;
+    clock::Millis deadline = clock::kForever;
+    bool abortIfHung = false;
+};
+
+// Sends from the calling thread and waits for the answer until the call's deadline. The error is
+// ERROR_INVALID_WINDOW_HANDLE when no window took it (it has gone, or its program has), and
+// ERROR_TIMEOUT when the answer did not come in time (it is dropped when it comes) or when, with
+// abortIfHung, an earlier call has waited for its answer for ui::ThreadQueue::kHungAfter.
+ui::RemoteAnswer CallRemote(ServerConnection& server, const RemoteCall& call);
 
 // The receiving end of a call channel, read by the thread of the window it was opened for.
 class IncomingChannel : public ui::WatchedDescriptor,

@@ -211,16 +211,25 @@ DWORD ConnectedDisplay::PostRemote(HWND hwnd, UINT message, WPARAM wParam, LPARA
     }
 }
 
-std::optional<LRESULT> ConnectedDisplay::SendRemote(HWND hwnd, UINT message, WPARAM wParam,
-                                                    LPARAM lParam, ULONG_PTR copyDataCode,
-                                                    std::span<const uint8_t> copyData) {
+ui::RemoteAnswer ConnectedDisplay::SendRemote(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                              ULONG_PTR copyDataCode,
+                                              std::span<const uint8_t> copyData,
+                                              clock::Millis deadline, bool abortIfHung) {
     if (Own(hwnd) || copyData.size() > kMaxCopyDataBytes) {
-        return std::nullopt;
+        return ui::RemoteAnswer{ERROR_INVALID_WINDOW_HANDLE, 0};
     }
     // A pointer means nothing in another process; the receiver rebuilds a WM_COPYDATA's.
     const bool hasCopyData = message == WM_COPYDATA;
-    return CallRemote(*server_, hwnd, message, wParam, hasCopyData ? 0 : lParam, hasCopyData,
-                      copyDataCode, copyData);
+    const RemoteCall call{.hwnd = hwnd,
+                          .message = message,
+                          .wParam = wParam,
+                          .lParam = hasCopyData ? 0 : lParam,
+                          .hasCopyData = hasCopyData,
+                          .copyDataCode = copyDataCode,
+                          .copyData = copyData,
+                          .deadline = deadline,
+                          .abortIfHung = abortIfHung};
+    return CallRemote(*server_, call);
 }
 
 UINT ConnectedDisplay::RegisterMessage(std::u16string_view name) {

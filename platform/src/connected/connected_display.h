@@ -38,9 +38,9 @@ public:
     bool IsRemoteWindowVisible(HWND hwnd) override;
     bool ShowRemoteWindow(HWND hwnd, int command) override;
     DWORD PostRemote(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
-    std::optional<LRESULT> SendRemote(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                      ULONG_PTR copyDataCode,
-                                      std::span<const uint8_t> copyData) override;
+    ui::RemoteAnswer SendRemote(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                ULONG_PTR copyDataCode, std::span<const uint8_t> copyData,
+                                clock::Millis deadline, bool abortIfHung) override;
     UINT RegisterMessage(std::u16string_view name) override;
     void CapturePen(HWND topLevel) override;
     void ReleasePen() override;

@@ -15,6 +15,7 @@
 
 #include <windows.h>
 
+#include "platform/clock.h"
 #include "platform/region.h"
 #include "platform/surface.h"
 
@@ -29,6 +30,13 @@ struct TopLevelInfo {
     bool visible = false;
     bool topmost = false;
     std::optional<Region> shape; // window coordinates
+};
+
+// The answer to a send to another program, or why none came: ERROR_INVALID_WINDOW_HANDLE when no
+// window took it, ERROR_TIMEOUT when it did not come in time.
+struct RemoteAnswer {
+    DWORD error = ERROR_SUCCESS;
+    LRESULT result = 0;
 };
 
 class DisplayBackend {
@@ -64,11 +72,13 @@ public:
     // ERROR_SUCCESS when the window's queue took it, else why not (no such window, its queue is
     // full, a message that cannot cross).
     virtual DWORD PostRemote(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;
-    // Waits for the answer; copyData holds the bytes of a WM_COPYDATA (its COPYDATASTRUCT's
-    // dwData goes in wParam's place only on the receiving side, which rebuilds the structure).
-    virtual std::optional<LRESULT> SendRemote(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                              ULONG_PTR copyDataCode,
-                                              std::span<const uint8_t> copyData) = 0;
+    // Waits for the answer until the clock reaches deadline (clock::kForever: no bound); copyData
+    // holds the bytes of a WM_COPYDATA (its COPYDATASTRUCT's dwData goes in wParam's place only
+    // on the receiving side, which rebuilds the structure). abortIfHung gives up at once on a
+    // receiver that has left an earlier send unanswered for ThreadQueue::kHungAfter.
+    virtual RemoteAnswer SendRemote(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                    ULONG_PTR copyDataCode, std::span<const uint8_t> copyData,
+                                    clock::Millis deadline, bool abortIfHung) = 0;
 
     // Posts from other processes (ThreadQueue::PostFromOutside) left a queue of this process:
     // the display may take more for it.

@@ -176,48 +176,95 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
-LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+// A WM_COPYDATA's code and bytes.
+std::pair<ULONG_PTR, std::span<const uint8_t>> CopyDataOf(LPARAM lParam) {
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (data->lpData == nullptr) {
+        return {data->dwData, {}};
+    }
+    return {data->dwData, {static_cast<const uint8_t*>(data->lpData), data->cbData}};
+}
+
+// A send that waits for the answer until the clock reaches deadline (clock::kForever: no
+// bound); nothing, with the error set, when no answer came.
+std::optional<LRESULT> Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                            clock::Millis deadline, UINT flags) {
+    const bool abortIfHung = (flags & SMTO_ABORTIFHUNG) != 0;
     const std::shared_ptr<ThreadQueue> queue = LocalQueueOf(hwnd);
     if (queue) {
         if (queue->Owner() == std::this_thread::get_id()) {
             return CallWindow(hwnd, message, wParam, lParam);
         }
-        // Within the process the sender waits, so a WM_COPYDATA's bytes stay where they are.
+        if (abortIfHung && queue->Hung()) {
+            SetLastError(ERROR_TIMEOUT);
+            return std::nullopt;
+        }
         auto sent = std::make_shared<SentMessage>();
         sent->hwnd = hwnd;
         sent->message = message;
         sent->wParam = wParam;
         sent->lParam = lParam;
         sent->sender = ThreadQueue::Current();
+        // A sender without a bound waits, so a WM_COPYDATA's bytes stay where they are; one
+        // that may give up leaves a copy, as the message is still handled later.
+        if (deadline != clock::kForever && message == WM_COPYDATA && lParam != 0) {
+            const auto [code, bytes] = CopyDataOf(lParam);
+            auto payload = MakeCopyDataPayload(code, {bytes.begin(), bytes.end()});
+            sent->lParam = reinterpret_cast<LPARAM>(&payload->data);
+            sent->payload = payload;
+        }
         if (!queue->DeliverSend(sent)) {
             return 0;
         }
-        return sent->sender->WaitForAnswer(sent);
+        auto answer =
+            sent->sender->WaitForAnswer(sent, *queue, deadline, (flags & SMTO_BLOCK) == 0);
+        if (!answer) {
+            SetLastError(ERROR_TIMEOUT);
+        }
+        return answer;
     }
     if (hwnd == nullptr) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
+        return std::nullopt;
     }
     // Across processes only WM_COPYDATA carries memory, and only as a copy of its bytes.
     const bool copyData = message == WM_COPYDATA;
     if ((CarriesPointer(message) && !copyData) || (copyData && lParam == 0)) {
         SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
+        return std::nullopt;
     }
     ULONG_PTR code = 0;
     std::span<const uint8_t> bytes;
     if (copyData) {
-        const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        code = data->dwData;
-        if (data->lpData != nullptr) {
-            bytes = {static_cast<const uint8_t*>(data->lpData), data->cbData};
-        }
+        std::tie(code, bytes) = CopyDataOf(lParam);
     }
-    if (auto result = Display().SendRemote(hwnd, message, wParam, lParam, code, bytes)) {
-        return *result;
+    const RemoteAnswer answer =
+        Display().SendRemote(hwnd, message, wParam, lParam, code, bytes, deadline, abortIfHung);
+    if (answer.error != ERROR_SUCCESS) {
+        SetLastError(answer.error);
+        return std::nullopt;
     }
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
+    return answer.result;
+}
+
+} // namespace
+
+LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return Send(hwnd, message, wParam, lParam, clock::kForever, SMTO_NORMAL).value_or(0);
+}
+
+LRESULT SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
+                            UINT timeout, PDWORD_PTR result) {
+    const auto answer = Send(hwnd, message, wParam, lParam, clock::Now() + timeout, flags);
+    if (!answer) {
+        return 0;
+    }
+    if (result != nullptr) {
+        *result = DWORD_PTR(*answer);
+    }
+    return 1;
 }
 
 void PostQuitMessage(int exitCode) {

@@ -31,9 +31,9 @@ public:
     bool IsRemoteWindowVisible(HWND) override { return false; }
     bool ShowRemoteWindow(HWND, int) override { return false; }
     DWORD PostRemote(HWND, UINT, WPARAM, LPARAM) override { return ERROR_INVALID_WINDOW_HANDLE; }
-    std::optional<LRESULT> SendRemote(HWND, UINT, WPARAM, LPARAM, ULONG_PTR,
-                                      std::span<const uint8_t>) override {
-        return std::nullopt;
+    RemoteAnswer SendRemote(HWND, UINT, WPARAM, LPARAM, ULONG_PTR, std::span<const uint8_t>,
+                            clock::Millis, bool) override {
+        return RemoteAnswer{ERROR_INVALID_WINDOW_HANDLE, 0};
     }
     UINT RegisterMessage(std::u16string_view name) override;
     void CapturePen(HWND topLevel) override;

@@ -31,6 +31,9 @@ thread_local QueueHolder holder;
 // A sender polls for termination of its own thread while it waits (TerminateThread is
 // cooperative); real time, as a terminated thread must not wait for the virtual clock.
 constexpr auto kTerminationPoll = std::chrono::milliseconds(20);
+// How long, in real time, a receiver on virtual time must stand still before a timed send from
+// the thread that drives the clock gives up on it.
+constexpr auto kVirtualGrace = std::chrono::milliseconds(250);
 
 bool InFilter(UINT message, UINT first, UINT last) {
     return (first == 0 && last == 0) || (message >= first && message <= last);
@@ -255,6 +258,7 @@ std::optional<int> ThreadQueue::TakeQuit(bool remove) {
 }
 
 bool ThreadQueue::AnswerSends() {
+    Looked(false);
     bool any = false;
     for (;;) {
         std::shared_ptr<SentMessage> sent;
@@ -269,6 +273,7 @@ bool ThreadQueue::AnswerSends() {
         any = true;
         const LRESULT result = CallWindow(sent->hwnd, sent->message, sent->wParam, sent->lParam);
         FinishSend(sent, result);
+        Progressed();
     }
 }
 
@@ -301,6 +306,7 @@ uint64_t ThreadQueue::Generation() {
 }
 
 void ThreadQueue::WaitForChange(uint64_t seen, clock::Millis deadline) {
+    Looked(true);
     if (Watching()) {
         const clock::Millis now = clock::Now();
         const int timeout = deadline == clock::kForever ? -1
@@ -308,35 +314,88 @@ void ThreadQueue::WaitForChange(uint64_t seen, clock::Millis deadline) {
                                 ? 0
                                 : int(std::min<clock::Millis>(deadline - now, INT32_MAX));
         PollWait(-1, timeout, [&] { return generation_ != seen; });
-        return;
+    } else {
+        std::unique_lock lock(mutex_);
+        clock::WaitUntil(lock, changed_, deadline, [&] { return generation_ != seen; });
     }
-    std::unique_lock lock(mutex_);
-    clock::WaitUntil(lock, changed_, deadline, [&] { return generation_ != seen; });
+    Looked(false);
+    Progressed();
 }
 
-LRESULT ThreadQueue::WaitForAnswer(const std::shared_ptr<SentMessage>& sent) {
+void ThreadQueue::Looked(bool waiting) {
+    std::lock_guard lock(mutex_);
+    lastLook_ = clock::Now();
+    waiting_ = waiting;
+}
+
+void ThreadQueue::Progressed() {
+    std::lock_guard lock(mutex_);
+    ++progress_;
+}
+
+std::pair<uint64_t, bool> ThreadQueue::Progress() {
+    std::lock_guard lock(mutex_);
+    return {progress_, waiting_};
+}
+
+bool ThreadQueue::Hung() {
+    std::lock_guard lock(mutex_);
+    const clock::Millis now = clock::Now();
+    return !waiting_ && now > lastLook_ && now - lastLook_ >= kHungAfter;
+}
+
+std::optional<LRESULT> ThreadQueue::WaitForAnswer(const std::shared_ptr<SentMessage>& sent,
+                                                  ThreadQueue& receiver, clock::Millis deadline,
+                                                  bool answerSends) {
+    // On virtual time the thread that drives the clock moves it to the deadline itself, but only
+    // once the receiver has stood still, not waiting for messages, for a while of real time: one
+    // that is about to answer is not timed out by a clock that jumps.
+    auto seen = receiver.Progress();
+    auto stillSince = std::chrono::steady_clock::now();
+    const auto pending = [&] { return sent->done || (answerSends && !incoming_.empty()); };
     for (;;) {
-        AnswerSends();
+        if (answerSends) {
+            AnswerSends();
+        }
         std::unique_lock lock(mutex_);
         if (sent->done) {
             return sent->result;
         }
-        if (!incoming_.empty()) {
+        if (answerSends && !incoming_.empty()) {
             continue;
+        }
+        const clock::Millis now = clock::Now();
+        if (deadline != clock::kForever && now >= deadline) {
+            return std::nullopt;
+        }
+        auto slice = kTerminationPoll;
+        if (deadline != clock::kForever && !clock::IsVirtual()) {
+            slice = std::min(slice, std::chrono::milliseconds(deadline - now));
         }
         if (!watched_.empty() && !clock::IsVirtual()) {
             lock.unlock();
-            PollWait(-1, int(kTerminationPoll.count()),
-                     [&] { return sent->done || !incoming_.empty(); });
+            PollWait(-1, int(slice.count()), pending);
             lock.lock();
         } else {
-            changed_.wait_for(lock, kTerminationPoll);
+            changed_.wait_for(lock, slice, pending);
         }
         if (sent->done) {
             return sent->result;
         }
         lock.unlock();
         CheckTerminated();
+        if (deadline == clock::kForever || !clock::DrivesVirtualTime()) {
+            continue;
+        }
+        const auto progress = receiver.Progress();
+        const auto realNow = std::chrono::steady_clock::now();
+        if (progress != seen) {
+            seen = progress;
+            stillSince = realNow;
+        } else if (!progress.second && realNow - stillSince >= kVirtualGrace &&
+                   clock::Now() < deadline) {
+            clock::Advance(deadline - clock::Now());
+        }
     }
 }
 
@@ -411,6 +470,15 @@ bool ThreadQueue::PollWait(int extra, int timeoutMs, const std::function<bool()>
 
 bool ThreadQueue::WaitForDescriptor(int fd, int timeoutMs) {
     return PollWait(fd, timeoutMs, [&] { return !incoming_.empty(); });
+}
+
+std::shared_ptr<CopyDataPayload> MakeCopyDataPayload(ULONG_PTR code, std::vector<uint8_t> bytes) {
+    auto payload = std::make_shared<CopyDataPayload>();
+    payload->bytes = std::move(bytes);
+    payload->data.dwData = code;
+    payload->data.cbData = DWORD(payload->bytes.size());
+    payload->data.lpData = payload->bytes.empty() ? nullptr : payload->bytes.data();
+    return payload;
 }
 
 void FinishSend(const std::shared_ptr<SentMessage>& sent, LRESULT result) {

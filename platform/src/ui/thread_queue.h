@@ -48,6 +48,14 @@ struct SentMessage {
     std::shared_ptr<void> payload;
 };
 
+// The structure and bytes of a WM_COPYDATA that the receiver gets as a copy (from another
+// program, or from a sender that may stop waiting), alive as long as its send.
+struct CopyDataPayload {
+    COPYDATASTRUCT data{};
+    std::vector<uint8_t> bytes;
+};
+std::shared_ptr<CopyDataPayload> MakeCopyDataPayload(ULONG_PTR code, std::vector<uint8_t> bytes);
+
 // Hands the result to whoever waits for a send: its sender's queue or the remote answer.
 void FinishSend(const std::shared_ptr<SentMessage>& sent, LRESULT result);
 
@@ -68,6 +76,8 @@ enum class PostResult {
 
 class ThreadQueue {
 public:
+    // A thread that has not looked for messages this long counts as hung.
+    static constexpr clock::Millis kHungAfter = 5000;
     // Posted messages one queue holds, as on the device; beyond it a post fails.
     static constexpr size_t kMaxPosted = 10000;
     // Descriptors one thread reads (call channels: one per sending thread and window).
@@ -122,8 +132,14 @@ public:
     // Snapshot of the wake counter, then a wait until it moves on or the clock reaches deadline.
     uint64_t Generation();
     void WaitForChange(uint64_t seen, clock::Millis deadline);
-    // Waits until a send of this thread is answered, answering sends made to this thread.
-    LRESULT WaitForAnswer(const std::shared_ptr<SentMessage>& sent);
+    // Waits until a send of this thread to `receiver` is answered or the clock reaches deadline
+    // (nothing then); answers sends made to this thread meanwhile when answerSends.
+    std::optional<LRESULT> WaitForAnswer(const std::shared_ptr<SentMessage>& sent,
+                                         ThreadQueue& receiver, clock::Millis deadline,
+                                         bool answerSends);
+    // True when the thread is neither waiting for messages nor has looked for any (answered a
+    // send, taken a message) for kHungAfter.
+    bool Hung();
 
     // Completes a send of this thread (called by the thread that handled it).
     void Complete(const std::shared_ptr<SentMessage>& sent, LRESULT result);
@@ -151,6 +167,12 @@ public:
 
 private:
     void Notify(); // with mutex_ held
+    // The thread looks for messages now; `waiting` while it waits for them.
+    void Looked(bool waiting);
+    // The thread answered a send or ended a wait for messages.
+    void Progressed();
+    // How often it did, and whether the thread waits for messages now.
+    std::pair<uint64_t, bool> Progress();
     // Tells the display that posts from outside left the queue (without the lock).
     static void ReportTaken(size_t outside);
     bool Watching();
@@ -164,6 +186,9 @@ private:
     std::condition_variable changed_;
     uint64_t generation_ = 0;
     bool alive_ = true;
+    clock::Millis lastLook_ = clock::Now();
+    uint64_t progress_ = 0;
+    bool waiting_ = false;
     struct Posted {
         MSG message;
         bool outside = false; // from another program (PostFromOutside)
