@@ -370,8 +370,10 @@ void FileListWindow::OnDiskRemoved() {
 }
 
 // The busy begin is sent, so the main window has set BusyFlag when it returns; the end is posted
-// and reaches it after the current handler. The player takes the path before SendMessageW
-// returns; without a player the playlist is written all the same.
+// and reaches it after the current handler. The player takes the path before the send returns;
+// without a player the playlist is written all the same. A player that does not answer within
+// PLAYER_SEND_BOUND hangs: the busy period is not ended, so that the watchdog, free to run once
+// the send has given up, shows the restart notice.
 BOOL FileListWindow::HandOff(int mode) {
     CopyPath(lastFolder, current->folder);
     SendMessageW(hwndParent, WM_FILELIST_BUSY, 1, 0);
@@ -384,7 +386,14 @@ BOOL FileListWindow::HandOff(int mode) {
             data.dwData = COPYDATA_PLAY_FILE;
             data.cbData = PATH_RECORD_BYTES;
             data.lpData = record;
-            SendMessageW(player, WM_COPYDATA, WPARAM(mode), LPARAM(&data));
+            DWORD_PTR taken = 0;
+            if (!SendMessageTimeoutW(player, WM_COPYDATA, WPARAM(mode), LPARAM(&data),
+                                     SMTO_ABORTIFHUNG, PLAYER_SEND_BOUND, &taken) &&
+                GetLastError() == ERROR_TIMEOUT) {
+                NKDbgPrintfW(TEXT("[Corvina] the player did not take the file in %u ms\r\n"),
+                             PLAYER_SEND_BOUND);
+                return FALSE;
+            }
             if (hwnd != NULL) {
                 SetFocus(hwnd);
             }

@@ -27,6 +27,9 @@ inline constexpr UINT_PTR TIMER_DWELL = 2010;   // hand off the file a key or a 
 inline constexpr UINT RESTORE_DELAY = 2500;
 inline constexpr UINT DWELL_AFTER_KEY = 2000;
 inline constexpr UINT DWELL_AFTER_FAILURE = 1000;
+// How long a hand-off waits for the player to take the file: well inside the busy watchdog's 20 s,
+// which can only fire once the send has returned.
+inline constexpr UINT PLAYER_SEND_BOUND = 5000;
 
 // Results of PlayNextFolder: the walk moved on (call again), a file was handed off, or the walk
 // came back to where it began without finding anything to play (stop calling; the list shows the
@@ -105,7 +108,8 @@ private:
     BOOL StepToNextFolder();
     void NextWalkFolder(const WCHAR* key, WCHAR* next) const;
     void ShowWalkStart();
-    // Writes the playlist and sends the current file to the player of the kind.
+    // Writes the playlist and sends the current file to the player of the kind. FALSE when the
+    // player did not take it in time: the busy period is left to the watchdog.
     BOOL HandOff(int mode);
 
     NextFolderWalk walk;

@@ -175,6 +175,7 @@ void MainWindow::OnUsbState(WPARAM wParam, LPARAM lParam) {
         return;
     }
     infoLabel.Clear();
+    KillTimer(hwnd, TIMER_BUSY_WATCHDOG);
     BusyFlag = FALSE;
     usbPresent = FALSE;
     if (fileList != NULL) {

@@ -1,9 +1,12 @@
 // Browsing and hand-off: taps, long presses and the enter key on file and folder rows, the up row,
 // the dwell after a list key, the restore of the last file, failure reports, a disk or entry that
 // vanished under a command, the disk coming and going, and what the player and the playlist get.
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "corvina/app/busy_flag.h"
@@ -512,6 +515,57 @@ TEST_F(FileListBrowsingTest, AVanishedDiskOrEntryOnlyTellsTheMainWindow) {
         EXPECT_EQ(AllReceived(), 0u);
         EXPECT_FALSE(Playlist().has_value());
     }
+}
+
+// The player's window on a thread of its own, whose WM_COPYDATA takes two seconds of real time: on
+// the virtual clock, a player that hangs far past the hand-off's bound.
+TEST_F(FileListBrowsingTest, AHandOffToAHungPlayerGivesUpAtItsBoundAndLeavesTheBusyPeriod) {
+    Files("\\USBDisk", 2, "mp3");
+    Open();
+    audioPlayer.reset(); // its class stays registered
+    // What a tap costs on the clock without a player to wait for.
+    Millis before = platform::clock::Now();
+    TapRow(0);
+    const Millis tap = platform::clock::Now() - before;
+    parentMessages.clear();
+    constexpr UINT kQuit = WM_USER + 1;
+    std::atomic<HWND> hung{nullptr};
+    std::thread player([&] {
+        HWND hwnd = CreateWindowExW(0, CLASS_AUDIO_PLAYER, u"hung", WS_POPUP, 0, 0, 1, 1, nullptr,
+                                    nullptr, nullptr, nullptr);
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC,
+                          LONG_PTR(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                              if (m == WM_COPYDATA) {
+                                  std::this_thread::sleep_for(std::chrono::seconds(2));
+                                  return TRUE;
+                              }
+                              if (m == kQuit) {
+                                  PostQuitMessage(0);
+                              }
+                              return DefWindowProcW(h, m, w, l);
+                          }));
+        hung = hwnd;
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0)) {
+            DispatchMessageW(&msg);
+        }
+        DestroyWindow(hwnd);
+    });
+    while (hung == nullptr) {
+        std::this_thread::yield();
+    }
+    before = platform::clock::Now();
+    TapRow(1);
+    EXPECT_EQ(platform::clock::Now() - before, tap + PLAYER_SEND_BOUND);
+    EXPECT_EQ(Playlist(),
+              (std::vector<std::u16string>{u"\\USBDisk\\s00.mp3", u"\\USBDisk\\s01.mp3"}));
+    Pump(0);
+    const auto busy = ParentMessages(WM_FILELIST_BUSY);
+    ASSERT_EQ(busy.size(), 1u) << "the busy period is not ended";
+    EXPECT_EQ(busy[0].wParam, WPARAM(1));
+    EXPECT_TRUE(BusyFlag);
+    PostMessageW(hung, kQuit, 0, 0);
+    player.join();
 }
 
 TEST_F(FileListBrowsingTest, AHandOffFromAnEmptyFolderLeavesThePlaylistAsItWas) {

@@ -203,6 +203,18 @@ TEST_F(EventsTest, ABusyPeriodThatEndsInTimeLeavesNoNotice) {
     EXPECT_EQ(mcu->ValuesSet(MCU_PARAM_RESTART).size(), 1u) << "the watchdog was stopped";
 }
 
+TEST_F(EventsTest, ADiskRemovalEndsTheBusyPeriodWithItsWatchdog) {
+    InsertDisk();
+    Start();
+    Send(WM_FILELIST_BUSY, 1, 0); // from another program: no end of it follows
+    Pump(1000);
+    Send(WM_USB_STATE, USB_STATE_REMOVED, USB_STATE_REMOVED);
+    EXPECT_FALSE(BusyFlag);
+    Pump(30000);
+    EXPECT_EQ(FindWindowW(TEXT("MSGBOX"), NULL), nullptr);
+    EXPECT_TRUE(mcu->ValuesSet(MCU_PARAM_RESTART).empty());
+}
+
 class DiskRemovalTest : public EventsTest, public testing::WithParamInterface<bool> {};
 
 TEST_P(DiskRemovalTest, ClosesThePlayersAndDisablesTheKinds) {

@@ -18,6 +18,9 @@
 //                             "still CLASS"
 //   play CLASS MODE PATH      sends the window of the class WM_COPYDATA COPYDATA_PLAY_FILE with
 //                             wParam MODE and PATH's 520-byte record; "handed result=R"
+//   hung CLASS MS             makes a hidden window of the class that, given a WM_COPYDATA, says
+//                             "hanging", answers only MS ms later and says "answered"; the
+//                             program then runs its loop until that window is closed
 //   post CLASS WHAT           posts close (WM_CLOSE), cannot-play (the registered control
 //                             message) or source-changing (WM_SOURCE_CHANGING); "posted WHAT"
 //
@@ -145,6 +148,35 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+DWORD hangMs = 0;
+
+LRESULT CALLBACK HungProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COPYDATA) {
+        Say("hanging");
+        Sleep(hangMs);
+        Say("answered");
+        return TRUE;
+    }
+    if (message == WM_CLOSE) {
+        Say("close");
+        DestroyWindow(hwnd);
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+bool MakeHungWindow(std::u16string rest) {
+    const std::u16string className = TakeWord(rest);
+    hangMs = DWORD(std::stoul(Narrow(rest)));
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &HungProc;
+    windowClass.lpszClassName = className.c_str();
+    RegisterClassW(&windowClass);
+    return CreateWindowExW(0, className.c_str(), u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                           nullptr, nullptr) != nullptr;
+}
+
 bool MakeCorvinaWindow() {
     mcuGetMode = RegisterWindowMessageW(REGISTERED_MCU_GET_MODE);
     const DWORD attributes = GetFileAttributesW(FILE_POWER_CYCLE_MARKER);
@@ -218,6 +250,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, i
         } else if (verb == u"corvina") {
             window = MakeCorvinaWindow();
             Say(window ? "corvina ready" : "no corvina window");
+        } else if (verb == u"hung") {
+            window = MakeHungWindow(step);
+            Say(window ? "hung ready" : "no hung window");
         } else if (verb == u"wait") {
             Say((WaitFor(step, true) ? "found " : "no ") + Narrow(step));
         } else if (verb == u"gone") {
