@@ -371,13 +371,21 @@ void FileListWindow::OnDiskRemoved() {
 
 // The busy begin is sent, so the main window has set BusyFlag when it returns; the end is posted
 // and reaches it after the current handler. The player takes the path before the send returns;
-// without a player the playlist is written all the same. A player that does not answer within
-// PLAYER_SEND_BOUND hangs: the busy period is not ended, so that the watchdog, free to run once
-// the send has given up, shows the restart notice.
+// without a player the playlist is written all the same. An empty list leaves the playlist as it
+// was (a restored file may lie outside the list); one that cannot be written whole hands nothing
+// off, as a player must not take a short playlist for the folder's. A player that does not answer
+// within PLAYER_SEND_BOUND hangs: the busy period is not ended, so that the watchdog, free to run
+// once the send has given up, shows the restart notice.
 BOOL FileListWindow::HandOff(int mode) {
     CopyPath(lastFolder, current->folder);
     SendMessageW(hwndParent, WM_FILELIST_BUSY, 1, 0);
-    current->WritePlaylist(FILE_PLAYLIST, TRUE);
+    if (current->entries.count > 0 && !current->WritePlaylist(FILE_PLAYLIST, TRUE)) {
+        NKDbgPrintfW(
+            TEXT("[Corvina] the playlist cannot be written (error %u): nothing played\r\n"),
+            GetLastError());
+        PostMessageW(hwndParent, WM_FILELIST_BUSY, 0, 0);
+        return FALSE;
+    }
     if (IsKnownKind(current->kind)) {
         HWND player = FindWindowW(PLAYER_CLASSES[current->kind], NULL);
         BYTE record[PATH_RECORD_BYTES];

@@ -11,6 +11,7 @@
 
 #include "corvina/app/busy_flag.h"
 #include "corvina/media/media_paths.h"
+#include "platform/debug_output.h"
 #include "file_list_fixture.h"
 
 namespace filelist_test {
@@ -566,6 +567,31 @@ TEST_F(FileListBrowsingTest, AHandOffToAHungPlayerGivesUpAtItsBoundAndLeavesTheB
     EXPECT_TRUE(BusyFlag);
     PostMessageW(hung, kQuit, 0, 0);
     player.join();
+}
+
+TEST_F(FileListBrowsingTest, APlaylistThatCannotBeWrittenHandsNothingOffAndIsLogged) {
+    Files("\\USBDisk", 2, "mp3");
+    std::u16string logged;
+    platform::SetDebugSink([&](std::u16string_view line) { logged += line; });
+    struct Case {
+        const char* name;
+        std::function<void()> refuse;
+    } cases[] = {
+        {"a folder holds the playlist's name", [this] { root.MakeDir("\\Windows\\PlayList.lst"); }},
+        {"\\Windows is a file", [this] { root.WriteFile("\\Windows", "no folder"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveFromDisk("\\Windows");
+        c.refuse();
+        logged.clear();
+        Open();
+        TapRow(1);
+        EXPECT_TRUE(audioPlayer->Received().empty());
+        EXPECT_TRUE(BusyBracketed());
+        EXPECT_NE(logged.find(u"playlist cannot be written"), std::u16string::npos) << c.name;
+    }
+    platform::SetDebugSink(nullptr);
 }
 
 TEST_F(FileListBrowsingTest, AHandOffFromAnEmptyFolderLeavesThePlaylistAsItWas) {
