@@ -63,6 +63,8 @@ void FileListWindow::OnRowCommand(int row, LPARAM how) {
     // The entry goes with the next scan; its path is kept here.
     WCHAR path[MAX_PATH];
     CopyPath(path, entry->path);
+    // Whatever the row holds, the restored file is no longer what the user wants.
+    KillTimer(hwnd, TIMER_RESTORE);
 
     if (entry->isFile) {
         if (!IsExistingFile(path)) {
@@ -70,7 +72,6 @@ void FileListWindow::OnRowCommand(int row, LPARAM how) {
             return;
         }
         KillTimer(hwnd, TIMER_DWELL);
-        KillTimer(hwnd, TIMER_RESTORE);
         current->Select(index, TRUE, FALSE);
         current->SetCurrentFile(path);
         HandOff(how != COMMAND_TAP ? HANDOFF_ENTER : HANDOFF_TAP);
@@ -348,7 +349,8 @@ void FileListWindow::ShowWalkStart() {
     Refresh();
 }
 
-// A walk's kept listings are of the disk that was there.
+// A walk's kept listings are of the disk that was there. The rows show the models' new state at
+// once: a tap acts on the model, so it must act on what its row shows.
 void FileListWindow::OnDiskInserted() {
     walk.End();
     PurgeFailLists();
@@ -358,6 +360,7 @@ void FileListWindow::OnDiskInserted() {
             model->ResetToRoot(&rootListing);
         }
     }
+    Refresh();
 }
 
 void FileListWindow::OnDiskRemoved() {
@@ -367,6 +370,7 @@ void FileListWindow::OnDiskRemoved() {
             model->ClearEntries();
         }
     }
+    Refresh();
 }
 
 // The busy begin is sent, so the main window has set BusyFlag when it returns; the end is posted

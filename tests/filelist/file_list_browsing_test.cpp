@@ -371,7 +371,7 @@ TEST_F(FileListBrowsingTest, ShowKindRestoresTheLastFileOfTheKind) {
 }
 
 TEST_F(FileListBrowsingTest, ARestoreIsCancelledOrFindsNothingToHandOff) {
-    Disk({"\\USBDisk\\Clips\\a.avi", "\\USBDisk\\Clips\\b.avi"});
+    Disk({"\\USBDisk\\Clips\\a.avi", "\\USBDisk\\Clips\\b.avi", "\\USBDisk\\Clips\\More\\c.avi"});
     LastInfo({"[VIDEO]", "FileName=\\USBDisk\\Clips\\a.avi"});
     struct Case {
         const char* name;
@@ -379,6 +379,7 @@ TEST_F(FileListBrowsingTest, ARestoreIsCancelledOrFindsNothingToHandOff) {
     } cases[] = {
         {"a list key", [this] { list->HandleNavigationKey(KEY_NEXT); }},
         {"a tap on the up row", [this] { TapRow(6); }},
+        {"a tap that opens a folder", [this] { TapRow(0); }}, // More, before the files
         {"the disk changed",
          [this] {
              list->OnDiskRemoved();
@@ -606,6 +607,22 @@ TEST_F(FileListBrowsingTest, AHandOffFromAnEmptyFolderLeavesThePlaylistAsItWas) 
     ASSERT_EQ(audioPlayer->Received().size(), 1u);
     EXPECT_EQ(audioPlayer->Received()[0].path, u"\\Media\\old.mp3");
     EXPECT_EQ(root.ReadFile("\\Windows\\PlayList.lst"), before);
+}
+
+TEST_F(FileListBrowsingTest, AfterTheDiskGoesOrComesTheRowsShowWhatATapActsOn) {
+    Disk({"\\USBDisk\\A\\t1.m4a", "\\USBDisk\\A\\t2.m4a", "\\USBDisk\\B\\x.mp3"});
+    Open();
+    TapRow(0);
+    ASSERT_EQ(RowName(0), u"t1.m4a");
+    list->OnDiskRemoved();
+    EXPECT_EQ(RowName(0), u"");
+    EXPECT_EQ(Row(0)->state, Disabled);
+    list->OnDiskInserted();
+    EXPECT_EQ(RowName(0), u"A");
+    EXPECT_EQ(RowName(1), u"B");
+    TapRow(1);
+    EXPECT_EQ(std::u16string(list->current->folder), u"\\USBDisk\\B");
+    EXPECT_EQ(RowName(0), u"x.mp3");
 }
 
 TEST_F(FileListBrowsingTest, TheDiskComingAndGoingResetsTheModels) {
