@@ -77,6 +77,12 @@ LRESULT MainWindow::OnCreate() {
     mcu.SetMcuParam(MCU_PARAM_SETTING, 2, (BYTE)settings.setting4);
     mcu.SetMcuParam(MCU_PARAM_SETTING, 3, (BYTE)settings.setting6);
 
+    // The labels are made before the first status is shown: a muted start shows "Vol.0" at once,
+    // and a label without its window would neither blink nor have a timer of this window.
+    statusLabel.Create(TIMER_STATUS_BLINK, &STATUS_AREA, hwnd);
+    noticeLabel.Create(TIMER_NOTICE, &STATUS_AREA, hwnd);
+    infoLabel.Create(TIMER_INFO, &STATUS_AREA, hwnd);
+
     // A volume that cannot be read counts as not muted: the channel hands out a zeroed answer on a
     // failed request, which would otherwise read as muted.
     BYTE volume = VOLUME_UNMUTED;
@@ -105,10 +111,6 @@ LRESULT MainWindow::OnCreate() {
             delete button;
         }
     }
-
-    statusLabel.Create(TIMER_STATUS_BLINK, &STATUS_AREA, hwnd);
-    noticeLabel.Create(TIMER_NOTICE, &STATUS_AREA, hwnd);
-    infoLabel.Create(TIMER_INFO, &STATUS_AREA, hwnd);
 
     const BOOL ready = ProbeUsbDisk(USB_PROBE_ROUNDS_AT_START, USB_PROBE_PAUSE_AT_START);
     if (!ready || !IsExistingFolder(FOLDER_USB_DISK)) {

@@ -20,7 +20,12 @@ BOOL BlinkingLabel::Create(int labelTimerId, const RECT* labelRect, HWND parentW
     return TRUE;
 }
 
+// A label with no window to blink in starts nothing: SetTimer with no window would make a thread
+// timer that wakes the thread every period for the rest of the run.
 void BlinkingLabel::Start() {
+    if (parent == NULL) {
+        return;
+    }
     KillTimer(parent, static_cast<UINT_PTR>(timerId));
     visible = TRUE;
     InvalidateRect(parent, &rect, FALSE);

@@ -16,7 +16,7 @@ public:
     virtual ~BlinkingLabel();
 
     BOOL Create(int labelTimerId, const RECT* labelRect, HWND parentWindow);
-    // Shows text at once and toggles it every period.
+    // Shows text at once and toggles it every period; nothing before Create gave it a window.
     void Start();
     // Stops blinking and hides the text.
     void Stop();

@@ -2,7 +2,7 @@
 
 #include "corvina/widgets/blit_bitmap.h"
 
-Control::Control() : id(0), parent(NULL), state(Normal), pressCapture(FALSE) {
+Control::Control() : id(0), parent(NULL), state(Normal), pressCapture(FALSE), pressTimer(0) {
     SetRect(&rect, 0, 0, 0, 0);
     for (int i = 0; i < CONTROL_STATE_COUNT; ++i) {
         bitmaps[i] = NULL;
@@ -136,6 +136,12 @@ BOOL Control::SetState(int newState, BOOL redraw) {
             ReleaseCapture();
         }
     }
+    // The same holds for a press's timer: a press ended by the owner (a refresh while the pen is
+    // held) would otherwise leave it firing for a press that is gone.
+    if (state == Pressed && pressTimer != 0) {
+        KillTimer(parent, pressTimer);
+        pressTimer = 0;
+    }
     state = static_cast<ControlState>(newState);
     if (redraw) {
         Paint(NULL);
@@ -146,6 +152,11 @@ BOOL Control::SetState(int newState, BOOL redraw) {
 void Control::TakeCapture() {
     SetCapture(parent);
     pressCapture = TRUE;
+}
+
+void Control::SetPressTimer(UINT_PTR timerId, UINT period) {
+    SetTimer(parent, timerId, period, NULL);
+    pressTimer = timerId;
 }
 
 void Control::Notify(WORD highWord, LPARAM how) const {

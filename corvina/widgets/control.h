@@ -69,6 +69,9 @@ protected:
     void Notify(WORD highWord, LPARAM how) const;
     // Takes the pen capture for a press of this control; the press's end releases it (SetState).
     void TakeCapture();
+    // Starts a timer of the parent that belongs to the coming press: the press's end stops it
+    // (SetState), however the press ends, so that no press timer outlives its press.
+    void SetPressTimer(UINT_PTR timerId, UINT period);
     // The Control part of ReleaseBitmaps, which the destructor and the create operations use
     // without reaching an override.
     void DeleteOwnBitmaps();
@@ -79,6 +82,8 @@ private:
     BOOL ownsBitmap[CONTROL_STATE_COUNT];
     // The current press took the capture through PenDown; only such a press releases it.
     BOOL pressCapture;
+    // The parent's timer of the current press; 0 for none.
+    UINT_PTR pressTimer;
 
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;

@@ -99,22 +99,15 @@ BOOL ListRow::Paint(HDC hdc) {
 }
 
 // The long-press timer starts before the press pause, as the repeat buttons' does, so that the
-// 1700 ms count from the moment the pen went down.
+// 1700 ms count from the moment the pen went down. It is the press's timer: the press's end stops
+// it, at the pen-up or when the owner changes the row's state under the pen (a refresh).
 BOOL ListRow::PenDown(int x, int y) {
     POINT point = {x, y};
     if (state == Disabled || !PtInRect(&rect, point)) {
         return FALSE;
     }
-    SetTimer(parent, static_cast<UINT_PTR>(id), LIST_ROW_LONG_PRESS, NULL);
+    SetPressTimer(static_cast<UINT_PTR>(id), LIST_ROW_LONG_PRESS);
     return Control::PenDown(x, y);
-}
-
-BOOL ListRow::PenUp(int x, int y) {
-    if (!Control::PenUp(x, y)) {
-        return FALSE;
-    }
-    KillTimer(parent, static_cast<UINT_PTR>(id));
-    return TRUE;
 }
 
 void ListRow::SetIcons(const HBITMAP* stateIcons, BOOL redraw) {

@@ -42,10 +42,8 @@ public:
     // Composes the row off screen and copies it to the target (the parent window through GetDC
     // when there is none) in one BitBlt.
     BOOL Paint(HDC hdc) override;
-    // As Control's, and starts the long-press timer.
+    // As Control's, and starts the long-press timer, which the press's end stops.
     BOOL PenDown(int x, int y) override;
-    // As Control's; a completed press stops the long-press timer.
-    BOOL PenUp(int x, int y) override;
 
     // Takes the four icon handles, or none for NULL; paints at once with redraw.
     void SetIcons(const HBITMAP* stateIcons, BOOL redraw);

@@ -11,6 +11,22 @@ void CopyText(WCHAR* target, LPCWSTR source) {
     target[MAX_PATH - 1] = 0;
 }
 
+// A character is one UTF-16 unit, or two where a high surrogate precedes a low one: the walk
+// steps whole characters, so that no paint shows half a pair (a replacement glyph).
+BOOL StartsPair(LPCWSTR text, int index, int length) {
+    return index + 1 < length && text[index] >= 0xD800 && text[index] <= 0xDBFF &&
+           text[index + 1] >= 0xDC00 && text[index + 1] <= 0xDFFF;
+}
+
+int CharacterLength(LPCWSTR text, int index, int length) {
+    return StartsPair(text, index, length) ? 2 : 1;
+}
+
+// Where the text's last character starts.
+int LastCharacterStart(LPCWSTR text, int length) {
+    return length >= 2 && StartsPair(text, length - 2, length) ? length - 2 : length - 1;
+}
+
 } // namespace
 
 MarqueeText::MarqueeText()
@@ -52,8 +68,12 @@ void MarqueeText::Reset() {
     CopyText(work, text);
 }
 
+// As the blinking label's Start: no window, no timer.
 void MarqueeText::Start() {
     Reset();
+    if (parent == NULL) {
+        return;
+    }
     running = TRUE;
     leaving = TRUE;
     SetTimer(parent, static_cast<UINT_PTR>(timerId), MARQUEE_STEP_PERIOD, NULL);
@@ -69,7 +89,7 @@ void MarqueeText::OnTimer(UINT_PTR id) {
     }
     const int length = static_cast<int>(wcslen(work));
     const int offsetOnEntry = offset;
-    if (offsetOnEntry >= length - 1) {
+    if (offsetOnEntry >= LastCharacterStart(work, length)) {
         entering = TRUE;
     }
     if (offsetOnEntry >= length) {
@@ -82,10 +102,10 @@ void MarqueeText::OnTimer(UINT_PTR id) {
         leaving = TRUE;
     }
     if (leaving) {
-        ++offset;
+        offset += CharacterLength(work, offset, length);
     }
     if (entering) {
-        ++wrapLength;
+        wrapLength += CharacterLength(work, wrapLength, length);
     }
     InvalidateRect(parent, &rect, FALSE);
 }

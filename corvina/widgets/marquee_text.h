@@ -1,8 +1,8 @@
 // MarqueeText: a name in a rectangle of its parent window. Drawn still (cut with an ellipsis)
 // unless the caller asks for scrolling and the name is too wide; then it leaves to the left one
-// character per tick and comes back in from the right. The caller prepares the device context
-// (font, colour, transparent mode); the ticks are the parent window's timer timerId, which the
-// parent hands to OnTimer.
+// character (a surrogate pair is one) per tick and comes back in from the right. The caller
+// prepares the device context (font, colour, transparent mode); the ticks are the parent window's
+// timer timerId, which the parent hands to OnTimer.
 #pragma once
 
 #include <windows.h>
@@ -22,7 +22,7 @@ public:
     void SetText(LPCWSTR newText);
     // Stops the scrolling and restores the working copy from text.
     void Reset();
-    // Starts the scrolling from the beginning.
+    // Starts the scrolling from the beginning; without a window (before Create) it stays still.
     void Start();
     // One step of the scrolling on its own timer; a tick while the parent window is hidden stops
     // it, and the next paint with scrolling starts it anew.
@@ -36,8 +36,8 @@ public:
     HWND parent;          // whose timer drives the widget and whose rectangle is invalidated
     int timerId;
     BOOL running;         // the timer runs
-    int offset;           // first character of the leaving part
-    int wrapLength;       // leading characters shown as the entering part
+    int offset;           // first unit of the leaving part, never inside a surrogate pair
+    int wrapLength;       // leading units shown as the entering part, whole characters
     BOOL leaving;         // the leaving part is shown and moves on each tick
     BOOL entering;        // the entering part is shown and grows on each tick
     WCHAR work[MAX_PATH]; // the copy of text that is drawn

@@ -22,7 +22,11 @@ BOOL TimedLabel::Create(int labelTimerId, const RECT* labelRect, HWND parentWind
     return TRUE;
 }
 
+// As the blinking label's Start: no window, no timer.
 void TimedLabel::Show(UINT milliseconds) {
+    if (parent == NULL) {
+        return;
+    }
     InvalidateRect(parent, &rect, FALSE);
     UpdateWindow(parent);
     SetTimer(parent, static_cast<UINT_PTR>(timerId), milliseconds, NULL);

@@ -13,7 +13,8 @@ public:
     virtual ~TimedLabel();
 
     BOOL Create(int labelTimerId, const RECT* labelRect, HWND parentWindow);
-    // Shows text now and clears it after the given time; a second Show restarts the time.
+    // Shows text now and clears it after the given time; a second Show restarts the time. Without
+    // a window (before Create) nothing is shown and no timer starts.
     void Show(UINT milliseconds);
     // Stops the timer, empties the label and repaints its rectangle at once.
     void Clear();

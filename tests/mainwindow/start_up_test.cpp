@@ -85,6 +85,17 @@ TEST_P(StartUpVolumeTest, AMutedVolumeBlinksUntilAMissingDiskTakesItsPlace) {
     Start();
     EXPECT_EQ(std::u16string(window->statusLabel.text), c.status);
     EXPECT_EQ(window->statusLabel.visible, c.status[0] != 0);
+    if (c.status[0] == 0) {
+        return;
+    }
+    // It blinks from the start: every period turns it over (the start-up's pauses set the phase).
+    Pump(0);
+    BOOL shown = window->statusLabel.visible;
+    for (int tick = 1; tick <= 3; ++tick) {
+        Pump(BLINK_PERIOD);
+        EXPECT_NE(window->statusLabel.visible, shown) << "tick " << tick;
+        shown = window->statusLabel.visible;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, StartUpVolumeTest,

@@ -113,6 +113,27 @@ TEST_F(ListRowTest, AHeldRowReportsALongPressAndAShortOneATap) {
     }
 }
 
+// The file list refreshes its rows while the pen may be held on one (a player's report), and the
+// up row gets no timer events: a long-press timer that only the pen-up stopped fired every 1.7 s
+// for the rest of the run.
+TEST_F(ListRowTest, APressEndedByTheOwnerStopsTheLongPressTimer) {
+    const ControlState ends[] = {Normal, Disabled, Selected};
+    onTimer = nullptr; // as the up row: the owner passes no timer events
+    for (ControlState end : ends) {
+        SCOPED_TRACE(testing::Message() << "ended as state " << end);
+        row->SetState(Normal, FALSE);
+        PenDownAt(100, 80);
+        ASSERT_EQ(row->state, Pressed);
+        Pump(500);
+        row->SetState(end, FALSE);
+        timerTicks.clear();
+        Pump(4 * LIST_ROW_LONG_PRESS);
+        EXPECT_EQ(TicksOf(kRowId), 0u);
+        PenUpAt(100, 80);
+        EXPECT_EQ(GetCapture(), nullptr);
+    }
+}
+
 TEST_F(ListRowTest, EachStateHasItsBackgroundIconAndNameColour) {
     const COLORREF nameColours[] = {RGB(222, 237, 255), RGB(0, 0, 0), RGB(0, 0, 0),
                                     RGB(167, 167, 167)};

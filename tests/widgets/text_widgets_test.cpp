@@ -118,6 +118,40 @@ TEST_F(MarqueeTest, ATooWideTextWalksOneCharacterPerTick) {
     EXPECT_EQ(TicksOf(kTimer), size_t(11 + k));
 }
 
+// Emoji are surrogate pairs: a step of one unit would draw half a pair (a replacement glyph) at
+// the left edge on every other tick, and end the entering part with a lone high surrogate.
+TEST_F(MarqueeTest, ANameOfEmojiStepsWholeCharactersThroughAFullCycle) {
+    const char16_t* text = u"\U0001F600\U0001F3B5\U0001F697\U0001F4BF\U0001F3B8\U0001F30D"
+                           u"\U0001F600\U0001F3B5\U0001F697\U0001F4BF\U0001F3B8\U0001F30D";
+    const int length = int(wcslen(text));
+    ASSERT_EQ(length, 24);
+    marquee.SetText(text);
+    ASSERT_GT(Width(text), 100);
+    Screen();
+    ASSERT_TRUE(marquee.running);
+
+    auto isHigh = [](WCHAR unit) { return unit >= 0xD800 && unit <= 0xDBFF; };
+    auto isLow = [](WCHAR unit) { return unit >= 0xDC00 && unit <= 0xDFFF; };
+    bool entered = false;
+    bool cycled = false;
+    for (int tick = 1; tick <= 40; ++tick) {
+        SCOPED_TRACE(testing::Message() << "tick " << tick);
+        const int offsetBefore = marquee.offset;
+        Pump(MARQUEE_STEP_PERIOD);
+        ASSERT_LE(marquee.offset, length);
+        EXPECT_FALSE(marquee.offset < length && isLow(marquee.work[marquee.offset]));
+        ASSERT_LE(marquee.wrapLength, length);
+        EXPECT_FALSE(marquee.wrapLength > 0 && isHigh(marquee.work[marquee.wrapLength - 1]));
+        if (marquee.leaving && offsetBefore > 0 && marquee.offset > offsetBefore) {
+            EXPECT_EQ(marquee.offset - offsetBefore, 2); // one emoji a tick
+        }
+        entered = entered || marquee.entering;
+        cycled = cycled || (entered && marquee.leaving && !marquee.entering);
+    }
+    EXPECT_TRUE(entered);
+    EXPECT_TRUE(cycled);
+}
+
 TEST_F(MarqueeTest, AHiddenParentStopsItAndTheNextPaintStartsAnew) {
     marquee.SetText(u"A name that is far too long");
     Screen();
@@ -268,6 +302,24 @@ TEST_F(TextWidgetTest, ABlinkingLabelTogglesEverySecondWhileItsWindowIsShown) {
     Pump(3 * BLINK_PERIOD);
     EXPECT_EQ(TicksOf(1005), stopped);
     EXPECT_FALSE(label.Draw(NULL, NULL));
+}
+
+// A widget started before its Create has no window: SetTimer with none would make a thread timer
+// that wakes the thread every period for the rest of the run, a tick that no window handles.
+TEST_F(TextWidgetTest, AWidgetWithoutItsWindowStartsNoTimer) {
+    BlinkingLabel blinking;
+    TimedLabel timed;
+    MarqueeText marquee;
+    wcscpy(blinking.text, u"Vol.0");
+    wcscpy(timed.text, u"Vol.12");
+    marquee.SetText(u"A name far too long for any rectangle it could be given");
+    Pump(0);
+
+    blinking.Start();
+    timed.Show(500);
+    marquee.Start();
+    EXPECT_FALSE(marquee.running);
+    EXPECT_EQ(platform::ui::PumpFor(5 * BLINK_PERIOD).dispatched, 0);
 }
 
 TEST_F(TextWidgetTest, LabelsWithAnEmptyTextDrawNothingNotEvenTheBackground) {
