@@ -18,12 +18,12 @@
 #include "headunit/front_end.h"
 #include "headunit/sdl_front_end.h"
 #include "headunit/server/display_server.h"
+#include "headunit/server/fresh_root.h"
 #include "headunit/server/printable.h"
 #include "headunit/server/program_install.h"
 #include "platform/device_root.h"
 #include "platform/display_socket.h"
 #include "platform/runtime_dir.h"
-#include "platform/temporary_folder.h"
 #include "platform/unicode.h"
 
 namespace headunit {
@@ -164,12 +164,11 @@ std::optional<Launched> Launch(const std::string& line) {
 }
 
 // The device root: the one given, or a fresh one (with the demo disk unless another disk is
-// chosen) that goes with `fresh` on every way out of the server. Nothing, said why, when it is no
-// folder.
-std::optional<std::string> PrepareRoot(ServeOptions& options,
-                                       std::optional<platform::TemporaryFolder>& fresh) {
+// chosen) that goes with `fresh` on every way out of the server; the fresh roots that killed
+// servers left behind go before it is made. Nothing, said why, when it is no folder.
+std::optional<std::string> PrepareRoot(ServeOptions& options, std::optional<FreshRoot>& fresh) {
     if (options.root.empty()) {
-        fresh = platform::TemporaryFolder::Make("headunit-root");
+        fresh = FreshRoot::Make("headunit-root");
         if (!fresh) {
             std::fprintf(stderr,
                          "headunit serve: cannot make a device root in the temporary folder\n");
@@ -357,7 +356,7 @@ int RunServe(const std::vector<std::string>& arguments) {
     // The programs it and Corvina start stay its descendants, whichever ends first.
     AdoptDescendants();
     // Declared first, so that it goes last: after the server and the front end, on every return.
-    std::optional<platform::TemporaryFolder> freshRoot;
+    std::optional<FreshRoot> freshRoot;
     const auto root = PrepareRoot(options, freshRoot);
     if (!root) {
         return 1;

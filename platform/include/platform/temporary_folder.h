@@ -14,6 +14,20 @@
 
 namespace platform {
 
+// Removes a folder with all it holds; links inside are removed, never followed. Files and folders
+// made read-only inside must not stop the clean-up.
+inline void RemoveTree(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    for (auto it = fs::recursive_directory_iterator(path, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+        if (!it->is_symlink(ignored)) {
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        }
+    }
+    fs::remove_all(path, ignored);
+}
+
 class TemporaryFolder {
 public:
     // A folder named PREFIX-XXXXXX (mode 0700, as mkdtemp makes it); nothing when none can be made.
@@ -48,16 +62,7 @@ private:
         if (path_.empty()) {
             return;
         }
-        namespace fs = std::filesystem;
-        std::error_code ignored;
-        // Files and folders made read-only inside must not stop the clean-up.
-        for (auto it = fs::recursive_directory_iterator(path_, ignored);
-             it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-            if (!it->is_symlink(ignored)) {
-                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-            }
-        }
-        fs::remove_all(path_, ignored);
+        RemoveTree(path_);
         path_.clear();
     }
 
