@@ -48,8 +48,9 @@ include(Resources)
 add_subdirectory(shared)
 add_subdirectory(veltrix)
 add_subdirectory(corvina)
-# The Wine tests' resource probe (tests/wine), built for both platforms.
+# The Wine tests' resource probe and post tool (tests/wine), built for both platforms.
 add_subdirectory(tests/wine/probe)
+add_subdirectory(tests/wine/post)
 
 # The file names of the head unit. Veltrix keeps the console subsystem, so that its report reaches
 # whoever started it (a shell, Wine, a test) on standard output; Corvina is a windowed program.

@@ -8,7 +8,7 @@ build_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev libjpeg-dev libcairo2-dev libsdl2-dev
     clang libclang-rt-14-dev clang-format clang-tidy
-    xvfb xauth libx11-dev
+    xvfb xauth libx11-dev xdotool x11-apps imagemagick
     valgrind
     fuse3 fusefat dosfstools mtools
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64

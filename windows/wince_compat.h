@@ -32,3 +32,19 @@ inline void NKDbgPrintfW(LPCWSTR format, ...) {
     va_end(args);
     OutputDebugStringW(text);
 }
+
+// A top-level window gets the caption and the border its style asks for: Windows CE draws none
+// for a style without WS_CAPTION and WS_BORDER, while the desktop gives every overlapped window
+// (neither WS_POPUP nor WS_CHILD) a caption and a sizing frame, which would cover the top of
+// Corvina's full-screen window. The desktop's popup window draws only what its style asks for,
+// as Windows CE's top-level window does.
+inline HWND CeCreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style,
+                              int x, int y, int width, int height, HWND parent, HMENU menu,
+                              HINSTANCE instance, LPVOID parameter) {
+    if ((style & (WS_CHILD | WS_POPUP)) == 0) {
+        style |= WS_POPUP;
+    }
+    return CreateWindowExW(exStyle, className, windowName, style, x, y, width, height, parent, menu,
+                           instance, parameter);
+}
+#define CreateWindowExW CeCreateWindowExW
