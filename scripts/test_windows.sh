@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows build and the Wine comparison: builds the windows presets (scripts/build_windows.sh)
-# and runs the tests of the wine label, which run Veltrix and the resource probe under Wine and
-# compare what they write with the Linux build. Says so and exits 0 when MinGW-w64 or Wine is
+# and runs the tests of the wine label, which run Veltrix, the resource probe and Corvina under
+# Wine and compare what they write and show with the Linux build. Says so and exits 0 when MinGW-w64 or Wine is
 # missing, with the reason.
 # Usage: scripts/test_windows.sh
 set -euo pipefail
@@ -19,6 +19,6 @@ if ! command -v wine >/dev/null || ! command -v wineboot >/dev/null; then
     exit 0
 fi
 start=$SECONDS
-cmake --build build --target wine_tests veltrix resource_probe corvina_halvane_dll
+cmake --build build --target wine_tests corvina_wine_tests veltrix resource_probe corvina corvina_halvane_dll
 ctest --test-dir build -L wine --output-on-failure
 echo "test_windows: the Wine comparison took $((SECONDS - start)) s"

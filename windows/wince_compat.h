@@ -48,3 +48,29 @@ inline HWND CeCreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowNa
                            instance, parameter);
 }
 #define CreateWindowExW CeCreateWindowExW
+
+// Starting a program: Windows CE takes no start-up information (it must be NULL) and no process
+// information from a caller that keeps no handle of the new process, while the desktop reads the
+// one and writes the other whatever they are (Wine writes through the NULL and the program dies).
+// Empty ones are passed, and the handles that the caller did not ask for are closed at once.
+inline BOOL CeCreateProcessW(LPCWSTR application, LPWSTR commandLine,
+                             LPSECURITY_ATTRIBUTES processAttributes,
+                             LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles,
+                             DWORD flags, LPVOID environment, LPCWSTR directory,
+                             LPSTARTUPINFOW startup, LPPROCESS_INFORMATION information) {
+    STARTUPINFOW noStartup;
+    ZeroMemory(&noStartup, sizeof noStartup);
+    noStartup.cb = sizeof noStartup;
+    PROCESS_INFORMATION unwanted;
+    ZeroMemory(&unwanted, sizeof unwanted);
+    const BOOL started = CreateProcessW(application, commandLine, processAttributes,
+                                        threadAttributes, inheritHandles, flags, environment,
+                                        directory, startup != NULL ? startup : &noStartup,
+                                        information != NULL ? information : &unwanted);
+    if (started && information == NULL) {
+        CloseHandle(unwanted.hThread);
+        CloseHandle(unwanted.hProcess);
+    }
+    return started;
+}
+#define CreateProcessW CeCreateProcessW

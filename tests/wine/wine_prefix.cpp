@@ -60,8 +60,29 @@ WinePrefix::~WinePrefix() {
           " wineserver -w >/dev/null 2>&1");
 }
 
-std::string WinePrefix::Environment() const {
-    return "env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX=" + Quoted(folder_.Path()) +
+bool WinePrefix::UseVirtualDesktop(int width, int height) const {
+    // The registry files are written by the wineserver as it ends: it must be gone before they
+    // are added to.
+    if (Shell(Environment() + " wineserver -w >/dev/null 2>&1") != 0) {
+        return false;
+    }
+    std::ofstream user(folder_.Path() + "/user.reg", std::ios::app);
+    user << "\n[Software\\\\Wine\\\\Explorer]\n\"Desktop\"=\"HeadUnit\"\n"
+         << "\n[Software\\\\Wine\\\\Explorer\\\\Desktops]\n\"HeadUnit\"=\"" << width << "x"
+         << height
+         << "\"\n"
+         // Black behind the windows, as our head unit's screen is where no window is.
+         << "\n[Control Panel\\\\Colors]\n\"Background\"=\"0 0 0\"\n"
+         // A program that dies ends without the crash dialog, its backtrace on standard error.
+         << "\n[Software\\\\Wine\\\\WineDbg]\n\"ShowCrashDialog\"=dword:00000000\n";
+    return bool(user);
+}
+
+std::string WinePrefix::Environment(const std::string& display) const {
+    // env takes its options before the variables it sets.
+    const std::string unset = display.empty() ? "env -u DISPLAY" : "env";
+    const std::string screen = display.empty() ? "" : " DISPLAY=" + Quoted(display);
+    return unset + " -u WAYLAND_DISPLAY WINEPREFIX=" + Quoted(folder_.Path()) + screen +
            " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' WINEARCH=win64";
 }
 

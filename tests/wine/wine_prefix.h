@@ -31,10 +31,15 @@ public:
     // Runs a program from C:\ (so that a device path such as \Temp\x is C:\Temp\x) with one
     // argument, which reaches the program as its whole command line.
     WineRun Run(const std::string& program, const std::string& argument) const;
+    // Every program of the prefix on one virtual desktop of this size, on whatever X display it
+    // is given: a program sees the windows of its own desktop only.
+    bool UseVirtualDesktop(int width, int height) const;
+    // The environment of a shell command that runs a program of the prefix, on an X display when
+    // one is named.
+    std::string Environment(const std::string& display = "") const;
 
 private:
     explicit WinePrefix(platform::TemporaryFolder folder) : folder_(std::move(folder)) {}
-    std::string Environment() const;
 
     platform::TemporaryFolder folder_;
 };
