@@ -243,8 +243,10 @@ protected:
         }
         wine.emplace(std::move(*started));
         root.MakeDir("\\Programs");
-        fs::copy_file(CORVINA_PROGRAM, root.HostOf("\\Programs\\Corvina.exe"));
-        fs::copy_file(HALVANE_LIBRARY, root.HostOf("\\Programs\\Halvane.DLL"));
+        fs::copy_file(CORVINA_PROGRAM, root.HostOf("\\Programs\\Corvina.exe"),
+                      fs::copy_options::overwrite_existing);
+        fs::copy_file(HALVANE_LIBRARY, root.HostOf("\\Programs\\Halvane.DLL"),
+                      fs::copy_options::overwrite_existing);
         std::vector<std::string> serve{"--no-install", "--launch", "\\Programs\\Corvina.exe"};
         if (disk.empty()) {
             serve.emplace_back("--no-disk");
@@ -257,6 +259,20 @@ protected:
             return corvina && corvina->visible;
         })) << ReadText(runtime + "/server.out");
         return true;
+    }
+
+    // Both Corvinas end and start again without a disk, from the files of a first start: one
+    // Wine prefix serves every scene.
+    bool RestartWithoutADisk() {
+        wine.reset();
+        StopServer();
+        oursBefore.reset();
+        wineBefore.reset();
+        std::error_code error;
+        for (const char* folder : {"\\USBDisk", "\\Programs", "\\Windows"}) {
+            fs::remove_all(root.HostOf(folder), error);
+        }
+        return StartBoth("");
     }
 
     std::optional<platform::Surface> Ours() { return Control().Screenshot(); }
@@ -310,7 +326,7 @@ std::optional<WinePrefix> CorvinaBesideWine::prefix_;
         return;                                                                                    \
     } while (false)
 
-TEST_F(CorvinaBesideWine, WithTheDemoDisk) {
+TEST_F(CorvinaBesideWine, TheSixScenes) {
     if (!StartBoth(DEMO_DISK)) {
         SKIP_WHEN_MISSING();
     }
@@ -349,12 +365,8 @@ TEST_F(CorvinaBesideWine, WithTheDemoDisk) {
     Control().Post(u"CORVINA", WM_USB_READ_ERROR, u"", 0, 0);
     EXPECT_TRUE(wine->Post("CORVINA WM_USB_READ_ERROR"));
     ExpectSameScreens("the restart notice");
-}
 
-TEST_F(CorvinaBesideWine, WithoutADisk) {
-    if (!StartBoth("")) {
-        SKIP_WHEN_MISSING();
-    }
+    ASSERT_TRUE(RestartWithoutADisk());
     // 6. "No USB Device" blinks in the status area on both.
     ExpectSameScreens("the start without a disk", false);
     EXPECT_TRUE(Blinks([&] { return Ours(); })) << "our status area stands still";
