@@ -79,10 +79,10 @@ Holdings HoldingsOf(pid_t pid) {
 class Server {
 public:
     Server() {
-        auto process = headunit_testing::Spawn({HEADUNIT_PROGRAM, "serve", "--headless",
-                                                "--no-install", "--root", root_.Host(),
-                                                "--runtime", runtime_.Host()},
-                                               runtime_.Host() + "/server.out");
+        auto process =
+            headunit_testing::Spawn({HEADUNIT_PROGRAM, "serve", "--headless", "--no-install",
+                                     "--root", root_.Host(), "--runtime", runtime_.Host()},
+                                    runtime_.Host() + "/server.out");
         if (!process) {
             return;
         }
@@ -218,8 +218,7 @@ void ManyWindows() {
     PrintRow("66 programs × 1,000 hidden 1×1 windows",
              "65,530 mappings reached in 28 s; the next look ended the server", server,
              "sent in " + std::to_string(int(ms)) + " ms; " + std::to_string(dropped) +
-                 " programs dropped, " + std::to_string(rows ? rows->size() : 0) +
-                 " windows kept",
+                 " programs dropped, " + std::to_string(rows ? rows->size() : 0) + " windows kept",
              prober.SlowestMs());
 }
 
@@ -261,8 +260,7 @@ void UnreadScreenshots() {
     }
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const Holdings after = HoldingsOf(server.Pid());
-    PrintRow("1,000 screenshots asked for, never read", "+1,465 MB of shared memory held",
-             server,
+    PrintRow("1,000 screenshots asked for, never read", "+1,465 MB of shared memory held", server,
              std::to_string(sent) + " sent; +" +
                  std::to_string((after.residentKb - before.residentKb) / 1024) +
                  " MB resident meanwhile",
@@ -397,8 +395,8 @@ void LargeInsert() {
 int main() {
     std::printf("| Attack | Before the bounds | Now |\n|---|---|---|\n");
     const std::vector<std::function<void()>> scenarios = {
-        ManyWindows, TagCycles, UnreadScreenshots, UnreadChannels, StreamedRegions, ChannelFlood,
-        LargeInsert};
+        ManyWindows,     TagCycles,    UnreadScreenshots, UnreadChannels,
+        StreamedRegions, ChannelFlood, LargeInsert};
     for (const auto& scenario : scenarios) {
         scenario();
     }
