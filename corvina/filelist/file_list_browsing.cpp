@@ -287,15 +287,16 @@ BOOL FileListWindow::StepToNextFolder() {
     }
     WCHAR next[MAX_PATH];
     NextWalkFolder(key, next);
+    // Only the step where the walk stops paints (here, or ShowWalkStart when it comes round).
     if (next[0] != 0 && IsExistingFolder(next)) {
         CopyPath(lastFolder, next);
         current->OpenFolder(next, FALSE, &walk.listings);
-        Refresh();
+        RefreshUnpainted();
     } else {
         CopyPath(lastFolder, current->folder);
         if (!current->AtRoot()) {
             if (current->GoUp(&walk.listings)) {
-                Refresh();
+                RefreshUnpainted();
             }
             return FALSE; // the next step looks at the subfolder after the one just left
         }
@@ -303,6 +304,9 @@ BOOL FileListWindow::StepToNextFolder() {
     const int first = current->FirstPlayableIndex();
     if (first < 0) {
         return FALSE;
+    }
+    if (paintPending) {
+        Refresh();
     }
     current->SetCurrentFile(current->EntryAt(first)->path);
     HandOff(HANDOFF_ENTER);

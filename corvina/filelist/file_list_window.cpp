@@ -35,7 +35,7 @@ static const UINT PAGE_REPEAT_PERIOD = 500;
 
 FileListWindow::FileListWindow(const WCHAR* root, int kindIndex)
     : background(NULL), pageUpButton(NULL), pageDownButton(NULL), rowGroup(NULL), current(NULL),
-      autoPlayPending(FALSE) {
+      autoPlayPending(FALSE), paintPending(FALSE) {
     for (int s = 0; s < CONTROL_STATE_COUNT; ++s) {
         audioIcons[s] = NULL;
         videoIcons[s] = NULL;
@@ -200,6 +200,7 @@ void FileListWindow::ReleaseWindowObjects() {
 }
 
 void FileListWindow::OnPaint() {
+    paintPending = FALSE; // the whole window was marked, so this paint shows every control
     PAINTSTRUCT paint;
     HDC hdc = BeginPaint(hwnd, &paint);
     if (hdc == NULL) {
@@ -258,11 +259,36 @@ const HBITMAP* FileListWindow::FileIcons() const {
     }
 }
 
+void FileListWindow::Refresh() {
+    if (!paintPending) {
+        BringControlsInLine(TRUE);
+        return;
+    }
+    // Controls whose state changed unpainted would not paint again on an unchanged state: the
+    // whole window paints once instead.
+    BringControlsInLine(FALSE);
+    paintPending = FALSE;
+    if (hwnd != NULL) {
+        InvalidateRect(hwnd, NULL, FALSE);
+        UpdateWindow(hwnd);
+    }
+}
+
+// A walk across 5,000 folders painted each of its 10,000 steps, while the main window shows only
+// where the walk stops.
+void FileListWindow::RefreshUnpainted() {
+    BringControlsInLine(FALSE);
+    if (hwnd != NULL && !paintPending) {
+        InvalidateRect(hwnd, NULL, FALSE);
+    }
+    paintPending = TRUE;
+}
+
 // Each row paints once, after its state (the selection's included), icons and name are set: a
 // paint at SetState would show the old icons and name only to be drawn over at once, and marking
 // the selection afterwards painted the selected row twice more. The up row, whose picture changes
 // only with its state, paints when its state has changed.
-void FileListWindow::Refresh() {
+void FileListWindow::BringControlsInLine(BOOL paint) {
     if (rowGroup == NULL || current == NULL) {
         return;
     }
@@ -297,14 +323,16 @@ void FileListWindow::Refresh() {
         if (i == selectedSlot) {
             rowGroup->Select(ID_ROW_FIRST + i, FALSE);
         }
-        row->Paint(NULL);
+        if (paint) {
+            row->Paint(NULL);
+        }
     }
     if (upRow != NULL) {
         upRow->SetState(current->AtRoot() ? Disabled : Normal, FALSE);
         if (selectedSlot == UP_ROW_SLOT) {
             rowGroup->Select(ID_UP_ROW, FALSE);
         }
-        if (upRow->state != upRowState) {
+        if (paint && upRow->state != upRowState) {
             upRow->Paint(NULL);
         }
     }
@@ -312,16 +340,16 @@ void FileListWindow::Refresh() {
     // A page button the pen holds stays Pressed, so that its repeats go on.
     if (pageUpButton != NULL) {
         if (top == 0) {
-            pageUpButton->SetState(Disabled, TRUE);
+            pageUpButton->SetState(Disabled, paint);
         } else if (pageUpButton->state == Disabled) {
-            pageUpButton->SetState(Normal, TRUE);
+            pageUpButton->SetState(Normal, paint);
         }
     }
     if (pageDownButton != NULL) {
         if (current->entries.count == 0 || top == current->LastPageTop()) {
-            pageDownButton->SetState(Disabled, TRUE);
+            pageDownButton->SetState(Disabled, paint);
         } else if (pageDownButton->state == Disabled) {
-            pageDownButton->SetState(Normal, TRUE);
+            pageDownButton->SetState(Normal, paint);
         }
     }
 }

@@ -49,7 +49,8 @@ public:
 
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    // Brings the rows, the up row and the page buttons in line with the model shown.
+    // Brings the rows, the up row and the page buttons in line with the model shown, and paints
+    // them.
     void Refresh();
 
     // Shows the model of a kind (0 audio, 1 video, 2 photo) and restores its last played file from
@@ -94,6 +95,11 @@ private:
     void OnPen(BOOL down, int x, int y);
     ListRow* RowAt(int slot) const;
     const HBITMAP* FileIcons() const;
+    // Refresh's work on the controls; with paint FALSE nothing is painted.
+    void BringControlsInLine(BOOL paint);
+    // Refresh without painting, for a step of the walk that moves on: the window is marked for
+    // its next paint, and the next Refresh paints all of it at once.
+    void RefreshUnpainted();
 
     void OnCommand(int id, LPARAM how);
     void OnRowCommand(int row, LPARAM how);
@@ -113,4 +119,5 @@ private:
     BOOL HandOff(int mode);
 
     NextFolderWalk walk;
+    BOOL paintPending; // controls changed by RefreshUnpainted that the screen does not show yet
 };

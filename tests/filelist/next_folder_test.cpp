@@ -387,6 +387,13 @@ TEST_F(NextFolderTest, EachStepListsWhatTheRescanningWalkListsAndAWalkReadsEachF
             } else {
                 EXPECT_EQ(result, PLAY_NEXT_HANDED_OFF);
             }
+            // Only where the walk stops is painted: the screen is then what a paint of the whole
+            // window shows, as after a walk that painted every step.
+            const platform::Surface shown = platform::ui::ReadScreen();
+            InvalidateRect(list->hwnd, NULL, FALSE);
+            UpdateWindow(list->hwnd);
+            EXPECT_TRUE(std::ranges::equal(shown.Pixels(), platform::ui::ReadScreen().Pixels()))
+                << "the screen where the walk stopped is not the window's paint";
             int walkReads = 0;
             for (const auto& [folder, count] : walkOpens) {
                 EXPECT_LT(count, 2 * kAudioSearches) << folder << " read more than once";
