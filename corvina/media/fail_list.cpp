@@ -10,11 +10,21 @@
 static constexpr DWORD FAIL_INDEX_RETRY_MS = 500;
 
 // Records read with one ReadFile. A full list read one record a call took 65,536 calls.
-static const int FAIL_LIST_BLOCK_RECORDS = 64;
+static const int FAIL_LIST_BLOCK_RECORDS = 128;
 
-FailList::FailList()
-    : texts(NULL), textUnits(0), textCapacity(0), starts(NULL), count(0), capacity(0),
-      records(NULL) {}
+// What GetFileSize answers when it cannot tell.
+static const DWORD FILE_SIZE_UNKNOWN = 0xFFFFFFFF;
+
+// Units of one block of texts (128 KiB): a full list of paths of some 60 units fills about 60.
+static const DWORD TEXT_BLOCK_UNITS = 65536;
+
+struct FailList::TextBlock {
+    TextBlock* before;
+    DWORD used;
+    WCHAR units[TEXT_BLOCK_UNITS];
+};
+
+FailList::FailList() : blocks(NULL), records(NULL), count(0), capacity(0) {}
 
 FailList::~FailList() {
     Clear();
@@ -22,14 +32,13 @@ FailList::~FailList() {
 
 void FailList::Clear() {
     index.Clear();
+    while (blocks != NULL) {
+        TextBlock* before = blocks->before;
+        delete blocks;
+        blocks = before;
+    }
     delete[] records;
-    delete[] starts;
-    delete[] texts;
     records = NULL;
-    starts = NULL;
-    texts = NULL;
-    textUnits = 0;
-    textCapacity = 0;
     count = 0;
     capacity = 0;
 }
@@ -38,63 +47,53 @@ const WCHAR* FailList::RecordAt(int i) const {
     if (i < 0 || i >= count) {
         return NULL;
     }
-    return texts + starts[i];
+    return records[i];
 }
 
-// Grows an array to hold at least needed elements, doubling it; FALSE when memory cannot be had.
-template <class T> static BOOL Reserve(T** array, DWORD used, DWORD* capacity, DWORD needed) {
-    if (needed <= *capacity) {
+// Room for at least needed records, doubling; FALSE when memory cannot be had.
+BOOL FailList::Reserve(int needed) {
+    if (needed <= capacity) {
         return TRUE;
     }
-    DWORD grown = *capacity < 4096 ? 4096 : *capacity;
+    int grown = capacity < 64 ? 64 : capacity;
     while (grown < needed) {
         grown *= 2;
     }
-    T* larger = new (std::nothrow) T[grown];
+    const WCHAR** larger = new (std::nothrow) const WCHAR*[size_t(grown)];
     if (larger == NULL) {
         return FALSE;
     }
-    if (used > 0) {
-        memcpy(larger, *array, used * sizeof(T));
+    for (int i = 0; i < count; ++i) {
+        larger[i] = records[i];
     }
-    delete[] * array;
-    *array = larger;
-    *capacity = grown;
+    delete[] records;
+    records = larger;
+    capacity = grown;
     return TRUE;
 }
 
 BOOL FailList::AppendRecord(const BYTE* record, DWORD size) {
-    DWORD recordCapacity = DWORD(capacity);
-    if (!Reserve(&texts, textUnits, &textCapacity, textUnits + MAX_PATH) ||
-        !Reserve(&starts, DWORD(count), &recordCapacity, DWORD(count) + 1)) {
+    if (!Reserve(count + 1)) {
         return FALSE;
     }
-    capacity = int(recordCapacity);
+    if (blocks == NULL || TEXT_BLOCK_UNITS - blocks->used < MAX_PATH) {
+        TextBlock* block = new (std::nothrow) TextBlock;
+        if (block == NULL) {
+            return FALSE;
+        }
+        block->before = blocks;
+        block->used = 0;
+        blocks = block;
+    }
+    WCHAR* text = blocks->units + blocks->used;
     DWORD length = 0;
     // A record cut at 259 units would name another file: it is passed over, never marked.
-    if (!DecodePathRecord(record, size, texts + textUnits, &length)) {
+    if (!DecodePathRecord(record, size, text, &length)) {
         return TRUE;
     }
-    starts[count++] = textUnits;
-    textUnits += length + 1;
+    records[count++] = text;
+    blocks->used += length + 1;
     return TRUE;
-}
-
-void FailList::Index() {
-    delete[] records;
-    records = NULL;
-    index.Clear();
-    if (count == 0) {
-        return;
-    }
-    records = new (std::nothrow) const WCHAR*[size_t(count)];
-    if (records == NULL) {
-        return;
-    }
-    for (int i = 0; i < count; ++i) {
-        records[i] = texts + starts[i];
-    }
-    index.Build(records, count);
 }
 
 BOOL FailList::Load(const WCHAR* folder) {
@@ -111,9 +110,16 @@ BOOL FailList::Load(const WCHAR* folder) {
     if (file == INVALID_HANDLE_VALUE) {
         return FALSE;
     }
+    // The records the file's size makes room for, up to the bound, at once: only a hint, since
+    // the file may change while it is read.
+    const DWORD size = GetFileSize(file, NULL);
+    if (size != FILE_SIZE_UNKNOWN) {
+        const DWORD whole = size / PATH_RECORD_BYTES + (size % PATH_RECORD_BYTES != 0 ? 1 : 0);
+        Reserve(whole < DWORD(FAIL_LIST_MAX_RECORDS) ? int(whole) : FAIL_LIST_MAX_RECORDS);
+    }
     const BOOL result = ReadRecords(file);
     CloseHandle(file);
-    Index();
+    index.Build(records, count);
     return result;
 }
 
@@ -138,29 +144,30 @@ BOOL FailList::ReadOneByOne(HANDLE file, int alreadyRead) {
 
 // The records in blocks of whole records, each decoded as one record read on its own (a short
 // last piece counts as a record). When a block cannot be read the rest is read one record at a
-// time from that block's start, so exactly the records before the error are kept.
+// time from that block's start, so exactly the records before the error are kept. The file is
+// read from its start and only here, so that start is the bytes read before it.
 BOOL FailList::ReadRecords(HANDLE file) {
     BYTE* block = new (std::nothrow) BYTE[FAIL_LIST_BLOCK_RECORDS * PATH_RECORD_BYTES];
     if (block == NULL) {
         return ReadOneByOne(file, 0);
     }
     BOOL result = TRUE;
-    int read = 0; // records
+    int read = 0;     // records
+    DWORD readTo = 0; // bytes
     while (result && read < FAIL_LIST_MAX_RECORDS) {
         const int remaining = FAIL_LIST_MAX_RECORDS - read;
         const int wanted =
             remaining < FAIL_LIST_BLOCK_RECORDS ? remaining : FAIL_LIST_BLOCK_RECORDS;
-        const DWORD start = SetFilePointer(file, 0, NULL, FILE_CURRENT);
         DWORD bytes = 0;
         if (!ReadFile(file, block, DWORD(wanted) * PATH_RECORD_BYTES, &bytes, NULL)) {
-            result = start != INVALID_SET_FILE_POINTER &&
-                     SetFilePointer(file, LONG(start), NULL, FILE_BEGIN) == start &&
+            result = SetFilePointer(file, LONG(readTo), NULL, FILE_BEGIN) == readTo &&
                      ReadOneByOne(file, read);
             break;
         }
         if (bytes == 0) {
             break;
         }
+        readTo += bytes;
         for (DWORD at = 0; at < bytes && result; at += PATH_RECORD_BYTES, ++read) {
             const DWORD size = bytes - at < PATH_RECORD_BYTES ? bytes - at : PATH_RECORD_BYTES;
             result = AppendRecord(block + at, size);
@@ -179,7 +186,7 @@ BOOL FailList::Contains(const WCHAR* path) const {
     }
     // Without memory for the index: the same answers, more slowly.
     for (int i = 0; i < count; ++i) {
-        if (PathEquals(texts + starts[i], path)) {
+        if (PathEquals(records[i], path)) {
             return TRUE;
         }
     }

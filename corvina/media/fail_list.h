@@ -13,7 +13,7 @@
 inline constexpr int FAIL_LIST_MAX_RECORDS = 65536;
 
 // The fail list of one folder in memory: the text of each record of its Fail.lst, in the file's
-// order. The texts lie one after another in one buffer, and an index over them answers Contains:
+// order. The texts lie one after another in large blocks, and an index over them answers Contains:
 // a scan asks once for each file of the folder, and comparing each file with every record made a
 // folder of 10,000 files against a full list cost 49.5 s. The answers are those of that comparison.
 class FailList {
@@ -36,20 +36,21 @@ public:
     const WCHAR* RecordAt(int i) const;
 
 private:
+    struct TextBlock;
+
     BOOL ReadRecords(HANDLE file);
     BOOL ReadOneByOne(HANDLE file, int alreadyRead);
     // Decodes one record (size bytes, a short last one counted) into the texts.
     BOOL AppendRecord(const BYTE* record, DWORD size);
-    // Points records at the texts, once they no longer move, and builds the index.
-    void Index();
+    // Room for at least needed records; FALSE when memory cannot be had.
+    BOOL Reserve(int needed);
 
-    WCHAR* texts; // each record's text and its zero unit, one after another
-    DWORD textUnits;
-    DWORD textCapacity;
-    DWORD* starts; // where each record's text begins in texts
+    // The texts, each with its zero unit, one after another in blocks that never move: a list
+    // read into one buffer grown by doubling copied its texts again at every doubling.
+    TextBlock* blocks;     // the block written to, naming the one before it
+    const WCHAR** records; // each record's text, in the file's order
     int count;
     int capacity;
-    const WCHAR** records; // made by Index
     PathIndex index;
 };
 

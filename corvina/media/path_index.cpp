@@ -38,7 +38,7 @@ static DWORD FoldedHash(const WCHAR* text, const WCHAR* fold) {
     return hash;
 }
 
-PathIndex::PathIndex() : slots(NULL), hashes(NULL), mask(0) {}
+PathIndex::PathIndex() : texts(NULL), slots(NULL), mask(0) {}
 
 PathIndex::~PathIndex() {
     Clear();
@@ -46,13 +46,12 @@ PathIndex::~PathIndex() {
 
 void PathIndex::Clear() {
     delete[] slots;
-    delete[] hashes;
     slots = NULL;
-    hashes = NULL;
+    texts = NULL;
     mask = 0;
 }
 
-BOOL PathIndex::Build(const WCHAR* const* texts, int count) {
+BOOL PathIndex::Build(const WCHAR* const* indexed, int count) {
     Clear();
     if (count < 0 || count > 0x10000000) {
         return FALSE;
@@ -62,26 +61,25 @@ BOOL PathIndex::Build(const WCHAR* const* texts, int count) {
     while (size < DWORD(count) * 2) {
         size *= 2;
     }
-    slots = new (std::nothrow) const WCHAR*[size];
-    hashes = new (std::nothrow) DWORD[size];
-    if (slots == NULL || hashes == NULL) {
-        Clear();
+    slots = new (std::nothrow) Slot[size];
+    if (slots == NULL) {
         return FALSE;
     }
     for (DWORD i = 0; i < size; ++i) {
-        slots[i] = NULL;
-        hashes[i] = 0;
+        slots[i].hash = 0;
+        slots[i].number = 0;
     }
+    texts = indexed;
     mask = size - 1;
     const WCHAR* fold = AsciiFold();
     for (int i = 0; i < count; ++i) {
         const DWORD hash = FoldedHash(texts[i], fold);
         DWORD at = hash & mask;
-        while (slots[at] != NULL) {
+        while (slots[at].number != 0) {
             at = (at + 1) & mask;
         }
-        slots[at] = texts[i];
-        hashes[at] = hash;
+        slots[at].hash = hash;
+        slots[at].number = DWORD(i) + 1;
     }
     return TRUE;
 }
@@ -92,8 +90,8 @@ BOOL PathIndex::Contains(const WCHAR* path) const {
     }
     const DWORD hash = FoldedHash(path, AsciiFold());
     // Half the slots at least are empty, so the probe ends within the table.
-    for (DWORD at = hash & mask; slots[at] != NULL; at = (at + 1) & mask) {
-        if (hashes[at] == hash && PathEquals(slots[at], path)) {
+    for (DWORD at = hash & mask; slots[at].number != 0; at = (at + 1) & mask) {
+        if (slots[at].hash == hash && PathEquals(texts[slots[at].number - 1], path)) {
             return TRUE;
         }
     }

@@ -14,7 +14,8 @@ public:
     PathIndex& operator=(const PathIndex&) = delete;
 
     // Indexes count texts, which must stay where they are, as they are, while the index is used;
-    // they are not copied. FALSE, with the index empty, when memory cannot be had.
+    // neither they nor the array naming them are copied. FALSE, with the index empty, when memory
+    // cannot be had.
     BOOL Build(const WCHAR* const* texts, int count);
     void Clear();
     BOOL IsBuilt() const { return slots != NULL; }
@@ -22,7 +23,13 @@ public:
     BOOL Contains(const WCHAR* path) const;
 
 private:
-    const WCHAR** slots; // open addressing; NULL: empty
-    DWORD* hashes;       // of the text in the slot of the same number
-    DWORD mask;          // the number of slots minus one, a power of two minus one
+    // A text's hash and its number beside it, so that a probe reads one place: a table of 131,072
+    // slots for a full fail list is met at random by every file of the folder.
+    struct Slot {
+        DWORD hash;
+        DWORD number; // the text's place in texts plus one; 0: empty
+    };
+    const WCHAR* const* texts;
+    Slot* slots;
+    DWORD mask; // the number of slots minus one, a power of two minus one
 };

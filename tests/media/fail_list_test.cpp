@@ -265,6 +265,18 @@ TEST(FailList, BlocksAndTheIndexGiveTheRecordsAndAnswersOfTheStraightforwardMeth
         u"",
         u"\\USBDisk\\A\\1 Song.mp3",
     };
+    // Texts of every length from one unit to nine, letters and their neighbours ('@', '[', '`',
+    // '{') at each place of a group of four units, some beside units beyond ASCII.
+    std::vector<std::u16string> shortTexts;
+    const std::u16string letters = u"aZ@[`{mQ";
+    for (size_t length = 1; length <= 9; ++length) {
+        std::u16string text;
+        for (size_t i = 0; i < length; ++i) {
+            text += letters[(i + length) % letters.size()];
+        }
+        shortTexts.push_back(text);
+        shortTexts.push_back(text + u"\u00c4" + text);
+    }
     std::vector<std::u16string> beyondBound = songs(0, FAIL_LIST_MAX_RECORDS);
     beyondBound.push_back(u"\\USBDisk\\A\\past the bound.mp3");
 
@@ -278,6 +290,7 @@ TEST(FailList, BlocksAndTheIndexGiveTheRecordsAndAnswersOfTheStraightforwardMeth
         {"records without a zero unit at a block's end and the next block's start",
          unended(unended(file(songs(0, 130)), 63), 64)},
         {"names beyond ASCII, in other case, and an empty record", file(beyondAscii)},
+        {"short texts of every length, letters at every place", file(shortTexts)},
         {"more records than the bound", file(beyondBound)},
     };
     for (const auto& c : cases) {
