@@ -19,6 +19,18 @@
 //     WalkSearches    its floor: the audio scan's 13 searches of each of the 5,000 folders, each
 //                     folder once, in the walk's order
 //
+//   big_stick_bench DISKROOT collection [BENCHMARK FLAGS]    DISKROOT: make_disks.py's
+//   OUT/collection
+//     OpenCollection  the root of 500 artist folders opened from the first album (OpenFolder and
+//                     Refresh, as a tap on the up row twice)
+//     SearchCollection  its floor: the audio scan's 13 searches of the root, every match taken
+//     CollectionWalk  the next folder played album after album, 5,000 times, from the root listed
+//                     after a hand-off there: PlayNextFolder called until each hand-off, as the
+//                     main window calls it when the player asks for the next folder at the end of
+//                     each album's playlist
+//     CollectionSearches  its floor: the 13 searches of each of the 5,501 folders once, in the
+//                     walk's order
+//
 // The list is the file list window of the audio kind on the standalone display, on the virtual
 // clock (a tap's 100 ms press passes at once); the player is a window of this process. The disk is
 // used as it is (make_disks.py makes it anew); \Windows is made beside its USBDisk folder.
@@ -273,6 +285,85 @@ void WalkSearches(benchmark::State& state) {
     }
 }
 
+// The folders below folder, each after its parent, in display order (the names are sorted as
+// the scan sorts them: no two differ only in case).
+void FoldersInWalkOrder(const std::u16string& folder, std::vector<std::u16string>* out) {
+    std::vector<std::u16string> subfolders;
+    SearchLikeAScan(folder, &subfolders);
+    std::sort(subfolders.begin(), subfolders.end(),
+              [](const auto& a, const auto& b) { return _wcsicmp(a.c_str(), b.c_str()) < 0; });
+    for (const std::u16string& subfolder : subfolders) {
+        out->push_back(subfolder);
+        FoldersInWalkOrder(subfolder, out);
+    }
+}
+
+constexpr int kAlbums = 5000;
+
+// The first subfolder of folder in display order.
+std::u16string FirstSubfolder(const std::u16string& folder) {
+    std::vector<std::u16string> subfolders;
+    SearchLikeAScan(folder, &subfolders);
+    std::sort(subfolders.begin(), subfolders.end(),
+              [](const auto& a, const auto& b) { return _wcsicmp(a.c_str(), b.c_str()) < 0; });
+    return subfolders.empty() ? std::u16string() : subfolders.front();
+}
+
+void OpenCollection(benchmark::State& state) {
+    const std::u16string firstAlbum = FirstSubfolder(FirstSubfolder(FOLDER_USB_DISK));
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene->Open(firstAlbum.c_str());
+        state.ResumeTiming();
+        scene->Open(FOLDER_USB_DISK);
+    }
+    if (scene->List().current->entries.count != 500) {
+        state.SkipWithError("the root does not list its 500 artists");
+    }
+}
+
+void SearchCollection(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(SearchLikeAScan(FOLDER_USB_DISK, nullptr));
+    }
+}
+
+void CollectionWalk(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene->ListRoot();
+        handedOff = 0;
+        state.ResumeTiming();
+        long calls = 0;
+        while (handedOff < kAlbums && calls < 100L * kAlbums) {
+            ++calls;
+            const int result = scene->List().PlayNextFolder();
+            if (result == PLAY_NEXT_NOTHING_TO_PLAY) {
+                break;
+            }
+        }
+        if (handedOff != kAlbums) {
+            state.SkipWithError("the walk did not play every album");
+            break;
+        }
+    }
+}
+
+void CollectionSearches(benchmark::State& state) {
+    std::vector<std::u16string> folders;
+    FoldersInWalkOrder(FOLDER_USB_DISK, &folders);
+    for (auto _ : state) {
+        long matches = SearchLikeAScan(FOLDER_USB_DISK, nullptr);
+        for (const std::u16string& folder : folders) {
+            matches += SearchLikeAScan(folder, nullptr);
+        }
+        benchmark::DoNotOptimize(matches);
+    }
+    if (folders.size() != 5500) {
+        state.SkipWithError("the collection does not hold 500 artists of 10 albums");
+    }
+}
+
 void RegisterWide() {
     for (auto* bench : {benchmark::RegisterBenchmark("OpenWide", OpenWide),
                         benchmark::RegisterBenchmark("OpenFull", OpenFull),
@@ -290,21 +381,41 @@ void RegisterWalk() {
     }
 }
 
+void RegisterCollection() {
+    for (auto* bench : {benchmark::RegisterBenchmark("OpenCollection", OpenCollection),
+                        benchmark::RegisterBenchmark("SearchCollection", SearchCollection)}) {
+        bench->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+    }
+    for (auto* bench : {benchmark::RegisterBenchmark("CollectionWalk", CollectionWalk),
+                        benchmark::RegisterBenchmark("CollectionSearches", CollectionSearches)}) {
+        bench->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || (std::strcmp(argv[2], "wide") != 0 && std::strcmp(argv[2], "walk") != 0)) {
-        std::fprintf(stderr, "usage: big_stick_bench DISKROOT wide|walk [BENCHMARK FLAGS]\n");
+    if (argc < 3 || (std::strcmp(argv[2], "wide") != 0 && std::strcmp(argv[2], "walk") != 0 &&
+                     std::strcmp(argv[2], "collection") != 0)) {
+        std::fprintf(stderr,
+                     "usage: big_stick_bench DISKROOT wide|walk|collection [BENCHMARK FLAGS]\n");
         return 2;
     }
     const std::string diskRoot = stdfs::absolute(argv[1]).string();
     setenv("HEADUNIT_ROOT", diskRoot.c_str(), 1);
     const bool wide = std::strcmp(argv[2], "wide") == 0;
+    const bool collection = std::strcmp(argv[2], "collection") == 0;
     argv[2] = argv[0];
     argc -= 2;
     argv += 2;
     benchmark::Initialize(&argc, argv);
-    wide ? RegisterWide() : RegisterWalk();
+    if (wide) {
+        RegisterWide();
+    } else if (collection) {
+        RegisterCollection();
+    } else {
+        RegisterWalk();
+    }
     Scene theScene(diskRoot);
     scene = &theScene;
     // Glyphs are cached and the folders read once before anything is timed, as in a running

@@ -5,6 +5,8 @@
 #   open \Wide (20,000 songs): scan, sort, marks, rows   / the platform's 13 searches of it    1.5 x
 #   the same of \Full, with a Fail.lst of 65,536 records  / \Wide, without it                  1.2 x
 #   next-folder walk, first to last of 5,000 folders      / the 13 searches of each, once        2 x
+#   open the collection's root (500 artists)              / its 13 searches                    1.5 x
+#   walk through the collection, album after album (5,000) / the 13 searches of each, once       2 x
 #   tap to hand-off, 20,000 songs                         / one WriteFile of the 10.4 MB list    2 x
 #   tap to hand-off, 1,000 songs (bench/filelist)         / one WriteFile of 520,000 bytes       2 x
 #   Corvina's peak with \Wide listed (head unit)          / Corvina with an empty disk     +24 MiB
@@ -27,7 +29,7 @@ disks="${2:-$work/disks}"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$disks"
 stamp="$(sha256sum bench/big_stick/make_disks.py | cut -c1-16)"
-for disk in wide wide-empty; do
+for disk in wide wide-empty collection; do
     if [ "$(cat "$disks/$disk/.made-by" 2>/dev/null)" != "$stamp" ]; then
         echo "making the disk $disk in $disks ..."
         python3 bench/big_stick/make_disks.py "$disks" --only "$disk" >/dev/null
@@ -42,6 +44,8 @@ aggregate=(--benchmark_enable_random_interleaving=true --benchmark_report_aggreg
     "${aggregate[@]}" >"$work/wide.json"
 "$build/bench/big_stick/big_stick_bench" "$disks/wide-empty" walk --benchmark_repetitions=5 \
     "${aggregate[@]}" >"$work/walk.json"
+"$build/bench/big_stick/big_stick_bench" "$disks/collection" collection \
+    --benchmark_repetitions=3 "${aggregate[@]}" >"$work/collection.json"
 "$build/bench/filelist/file_list_bench" --benchmark_filter='TapToHandOff|WritePlaylistOnce' \
     --benchmark_repetitions=20 "${aggregate[@]}" >"$work/filelist.json"
 "$build/bench/big_stick/corvina_memory" "$disks/wide/USBDisk" 3 | tee "$work/memory.txt"
@@ -51,7 +55,7 @@ python3 - "$work" <<'PY'
 import json, re, sys
 work = sys.argv[1]
 runs = {}
-for name in ("wide", "walk", "filelist"):
+for name in ("wide", "walk", "collection", "filelist"):
     for b in json.load(open(f"{work}/{name}.json"))["benchmarks"]:
         if b.get("error_occurred"):
             print(f"FAIL: {b['name']}: {b.get('error_message')}", file=sys.stderr)
@@ -70,6 +74,10 @@ rows = [
     ("the same with a 65,536-record Fail.lst", "OpenFull", "the folder without it", "OpenWide", 1.2),
     ("walk from the first to the last of 5,000 folders", "Walk", "the searches of each folder once",
      "WalkSearches", 2.0),
+    ("open the collection's root of 500 artists", "OpenCollection", "its 13 platform searches",
+     "SearchCollection", 1.5),
+    ("walk through the collection, album after album", "CollectionWalk",
+     "the searches of each folder once", "CollectionSearches", 2.0),
     ("tap to hand-off, 20,000 songs", "TapWide", "one WriteFile of 10.4 MB", "WriteWide", 2.0),
     ("tap to hand-off, 1,000 songs", "TapToHandOff", "one WriteFile of 520,000 bytes",
      "WritePlaylistOnce", 2.0),
