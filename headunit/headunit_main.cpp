@@ -44,7 +44,7 @@ void PrintHelp() {
 Serve the head unit's 800 x 480 screen:
   headunit serve [--headless] [--root DIR] [--runtime DIR]
                  [--disk DIR | --disk-image FILE [--read-only] | --demo-disk | --no-disk]
-                 [--no-install] [--launch 'PROGRAM ARGS']...
+                 [--no-install] [--launch 'PROGRAM ARGS']... [--verbose]
       --headless     no window; look at the screen with headunit screenshot
       --root DIR     the device root ("\"); default: a fresh one with a demo disk, removed at the end
       --runtime DIR  the private runtime folder (mode 0700) with the socket; default:
@@ -57,6 +57,8 @@ Serve the head unit's 800 x 480 screen:
       --no-install   leave the root's \Programs folder as it is; without it the built
                      programs are installed there first
       --launch 'PROGRAM ARGS'  start a program of the device, e.g. '\Programs\Lumbra.exe small'
+      --verbose      the programs' output (their debug lines) on this terminal; without it
+                     each program writes to PROGRAM.log in the runtime folder (Corvina.exe.log)
 
 Drive the head unit that runs:
   headunit tap X Y              pen down and up at (X, Y)

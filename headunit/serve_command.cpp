@@ -23,6 +23,7 @@
 #include "headunit/server/program_install.h"
 #include "platform/device_root.h"
 #include "platform/display_socket.h"
+#include "platform/program.h"
 #include "platform/runtime_dir.h"
 #include "platform/unicode.h"
 
@@ -42,6 +43,7 @@ struct ServeOptions {
     bool demoDisk = false;
     bool noDisk = false;
     bool install = true;
+    bool verbose = false; // the programs' output on this terminal, not in logs of their own
     std::vector<std::string> launches;
 };
 
@@ -99,6 +101,8 @@ bool Parse(const std::vector<std::string>& arguments, ServeOptions& options, std
             }
         } else if (a == "--read-only") {
             options.readOnly = true;
+        } else if (a == "--verbose") {
+            options.verbose = true;
         } else if (a == "--launch") {
             std::string line;
             if (!value(line)) {
@@ -248,6 +252,7 @@ struct Banner {
     bool freshRoot = false;
     std::string disk;
     std::string runtime;
+    bool verbose = false;
 };
 
 void PrintBanner(const Banner& b, const InstallReport& installed) {
@@ -262,6 +267,9 @@ void PrintBanner(const Banner& b, const InstallReport& installed) {
     if (!installed.missing.empty()) {
         std::printf("  not built    %s\n", Joined(installed.missing).c_str());
     }
+    std::printf("  program logs %s\n",
+                b.verbose ? "here (--verbose)"
+                          : (b.runtime + "/PROGRAM.log, e.g. Corvina.exe.log").c_str());
     std::printf("Programs and the headunit command reach this head unit with:\n");
     std::printf("  export HEADUNIT_RUNTIME=%s HEADUNIT_ROOT=%s\n", b.runtime.c_str(),
                 b.root.c_str());
@@ -364,6 +372,13 @@ int RunServe(const std::vector<std::string>& arguments) {
     const std::string socket = *runtime + "/" + platform::display::kSocketName;
     setenv(platform::kDeviceRootVariable, root->c_str(), 1);
     setenv(platform::display::kDisplayVariable, socket.c_str(), 1);
+    // The programs' output, debug lines included, goes to their own logs, so that this terminal
+    // shows the head unit's own lines; --verbose leaves it here.
+    if (options.verbose) {
+        unsetenv(platform::kProgramLogsVariable);
+    } else {
+        setenv(platform::kProgramLogsVariable, runtime->c_str(), 1);
+    }
 
     InstallReport installed;
     if (options.install && !InstallPrograms(*root, installed)) {
@@ -385,8 +400,9 @@ int RunServe(const std::vector<std::string>& arguments) {
     }
     CatchSignals(server);
     const EndProgramsWithTheHeadUnit endPrograms(server);
-    PrintBanner({options.headless, socket, *root, freshRoot.has_value(), *disk, *runtime},
-                installed);
+    PrintBanner(
+        {options.headless, socket, *root, freshRoot.has_value(), *disk, *runtime, options.verbose},
+        installed);
     ServeUntilStopped(server, *frontEnd, options.launches);
     frontEnd.reset();
     std::printf("headunit: stopped\n");

@@ -1,4 +1,5 @@
 // Processes: CreateProcessW starts the host executable installed at a device path.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include "platform/device_root.h"
 #include "platform/program.h"
 #include "platform/unicode.h"
+#include "platform/unique_fd.h"
 #include "waitable.h"
 
 extern char** environ;
@@ -103,6 +105,34 @@ private:
     std::shared_ptr<ProcessState> state_;
 };
 
+// The log a started program writes to when the starter asks for program logs
+// (kProgramLogsVariable): open, ready to become its standard output and error; invalid when none is
+// asked for or it cannot be opened, and the program then writes where its starter does.
+UniqueFd OpenProgramLog(const std::string& programHost) {
+    const char* folder = std::getenv(kProgramLogsVariable);
+    if (folder == nullptr || *folder == 0) {
+        return UniqueFd();
+    }
+    const std::string name = programHost.substr(programHost.rfind('/') + 1);
+    const std::string path = std::string(folder) + "/" + name + ".log";
+    return UniqueFd(open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
+}
+
+// Starts the program, its standard output and error to the log when there is one.
+int Spawn(pid_t& pid, const std::string& program, char* const argv[], char* const envp[]) {
+    const UniqueFd log = OpenProgramLog(program);
+    if (!log.Valid()) {
+        return posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp);
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, log.Get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, log.Get(), STDERR_FILENO);
+    const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp);
+    posix_spawn_file_actions_destroy(&actions);
+    return error;
+}
+
 } // namespace
 
 HINSTANCE ProgramInstance() {
@@ -173,7 +203,7 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR commandLine, LPSECURITY_ATTRIBUT
     int error;
     {
         NonCancellableSection section; // a terminated thread never starts a program
-        error = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
+        error = Spawn(pid, program, argv.data(), envp.data());
     }
     if (error != 0) {
         SetLastError(fs::ErrorFromErrno(error));

@@ -84,7 +84,7 @@ TEST_F(PowerCycleTest, EndsEveryProgramAsAPowerCutDoesAndStartsCorvinaAgain) {
     // Power is back: Corvina runs again and finds its marker; the player's last file is kept.
     EXPECT_TRUE(NewCorvinaAppears(before->pid));
     EXPECT_TRUE(WaitUntil([&] { return !root.Exists("\\Programs\\ACC.txt"); }));
-    EXPECT_NE(ReadText(runtime + "/server.out").find("marker consumed"), std::string::npos);
+    EXPECT_NE(ReadText(runtime + "/Corvina.exe.log").find("marker consumed"), std::string::npos);
     WCHAR last[PROFILE_VALUE_UNITS] = {};
     ReadProfileString(LAST_INFO_SECTION_AUDIO, LAST_INFO_KEY_FILE, TEXT(""), last, 0,
                       FILE_LAST_INFO);

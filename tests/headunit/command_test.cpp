@@ -270,4 +270,32 @@ TEST_F(HeadunitCommand, ServeEndsEveryProgramStartedForItOnItsWayOut) {
     kill(grandchild, SIGKILL); // whatever happened, nothing of the test is left running
 }
 
+TEST_F(HeadunitCommand, ProgramsWriteToLogsOfTheirOwnUnlessServeIsVerbose) {
+    root.WriteFile("\\Programs\\Talker.exe",
+                   "#!/bin/sh\necho 'said on standard output'\necho 'said on error' >&2\n");
+    ASSERT_EQ(chmod(root.HostOf("\\Programs\\Talker.exe").c_str(), 0755), 0);
+    struct Case {
+        std::vector<std::string> extra;
+        bool onTheTerminal;
+    };
+    for (const Case& c : {Case{{}, false}, Case{{"--verbose"}, true}}) {
+        std::vector<std::string> arguments{"--no-install", "--launch", "\\Programs\\Talker.exe"};
+        arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+        ASSERT_TRUE(StartServer(arguments));
+        ASSERT_TRUE(headunit_testing::WaitUntil([&] {
+            return ReadText(runtime + "/server.out").find("Talker.exe ended") != std::string::npos;
+        })) << ReadText(runtime + "/server.out");
+        StopServer();
+        const std::string terminal = ReadText(runtime + "/server.out");
+        const std::string log = ReadText(runtime + "/Talker.exe.log");
+        for (const char* line : {"said on standard output", "said on error"}) {
+            EXPECT_EQ(terminal.find(line) != std::string::npos, c.onTheTerminal) << line;
+            EXPECT_EQ(log.find(line) != std::string::npos, !c.onTheTerminal) << line;
+        }
+        EXPECT_NE(terminal.find("program logs"), std::string::npos)
+            << "the banner says where they are";
+        std::filesystem::remove(runtime + "/Talker.exe.log");
+    }
+}
+
 } // namespace

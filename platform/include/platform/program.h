@@ -10,6 +10,11 @@ namespace platform {
 // Set by CreateProcessW for the started program: its device path, which GetModuleFileNameW
 // answers.
 inline constexpr const char* kModuleVariable = "HEADUNIT_MODULE";
+// When set, a folder: each program CreateProcessW starts writes its standard output and error
+// (its debug output among them) to PROGRAM.log there, appended (Corvina.exe.log for
+// \Programs\Corvina.exe), instead of to the starter's. The head unit sets it so that its own
+// terminal carries its own lines only; the started programs pass it on to theirs.
+inline constexpr const char* kProgramLogsVariable = "HEADUNIT_PROGRAM_LOGS";
 
 // The module handle of the running program, as WinMain receives it.
 HINSTANCE ProgramInstance();
