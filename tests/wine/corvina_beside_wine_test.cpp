@@ -266,9 +266,10 @@ protected:
     bool RestartWithoutADisk() {
         wine.reset();
         StopServer();
+        std::error_code error;
+        fs::remove(runtime + "/Corvina.exe.log", error); // the next Corvina's lines alone
         oursBefore.reset();
         wineBefore.reset();
-        std::error_code error;
         for (const char* folder : {"\\USBDisk", "\\Programs", "\\Windows"}) {
             fs::remove_all(root.HostOf(folder), error);
         }
@@ -300,8 +301,9 @@ protected:
                                std::to_string(code)));
     }
 
+    // Corvina's debug lines, which the head unit keeps in its log of Corvina's output.
     std::vector<std::string> OurActions() const {
-        return Actions(ReadText(runtime + "/server.out"));
+        return Actions(ReadText(runtime + "/Corvina.exe.log"));
     }
 
     // A channel may differ by this much: none, as long as both draw the same pictures.
