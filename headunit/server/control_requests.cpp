@@ -179,11 +179,13 @@ bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::Co
     return true;
 }
 
-bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::ControlWindows&) {
-    // As many windows as one frame holds, topmost first.
-    frames::ControlWindows::Answer answer;
+std::vector<frames::WindowRow> DisplayServer::WindowRows(uint32_t skipOwner) {
+    std::vector<frames::WindowRow> rows;
     size_t bytes = 64;
     for (const StackedWindow& w : windows_.TopFirst()) {
+        if (skipOwner != 0 && w.owner == skipOwner) {
+            continue;
+        }
         const size_t entry = 8 + 4 + 2 * std::min(w.className.size(), kListedUnits) + 4 +
                              2 * std::min(w.title.size(), kListedUnits) + 4 + 4 + 16 + 3;
         if (bytes + entry > kMaxFrameBytes) {
@@ -191,12 +193,16 @@ bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::Co
         }
         bytes += entry;
         const ClientSession* owner = ProgramByTag(w.owner);
-        answer.rows.push_back({w.hwnd, w.className.substr(0, kListedUnits),
-                               w.title.substr(0, kListedUnits), w.owner,
-                               owner != nullptr ? owner->Pid() : 0, w.rect, w.visible, w.topmost,
-                               w.shape.has_value()});
+        rows.push_back({w.hwnd, w.className.substr(0, kListedUnits),
+                        w.title.substr(0, kListedUnits), w.owner,
+                        owner != nullptr ? owner->Pid() : 0, w.rect, w.visible, w.topmost,
+                        w.shape.has_value()});
     }
-    Reply(client, request, answer);
+    return rows;
+}
+
+bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::ControlWindows&) {
+    Reply(client, request, frames::ControlWindows::Answer{WindowRows(0)});
     return true;
 }
 

@@ -611,6 +611,11 @@ bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::Fi
     return true;
 }
 
+bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::ListWindows&) {
+    Reply(client, request, frames::ListWindows::Answer{WindowRows(client.Tag())});
+    return true;
+}
+
 bool DisplayServer::On(ClientSession& client, uint32_t request, const frames::QueryWindow& frame) {
     const StackedWindow* found = windows_.Find(frame.hwnd);
     Reply(client, request,

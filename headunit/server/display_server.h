@@ -130,6 +130,7 @@ private:
     bool On(ClientSession& client, uint32_t request, const frames::ChannelClosed& frame);
     bool On(ClientSession& client, uint32_t request, const frames::OpenDevice& frame);
     bool On(ClientSession& client, uint32_t request, const frames::DeviceControl& frame);
+    bool On(ClientSession& client, uint32_t request, const frames::ListWindows& frame);
     // The control command's requests (control_requests.cpp).
     bool On(ClientSession& client, uint32_t request, const frames::ControlPen& frame);
     bool On(ClientSession& client, uint32_t request, const frames::ControlMcuReport& frame);
@@ -162,6 +163,9 @@ private:
 
     ClientSession* ClientById(uint32_t id);
     ClientSession* ProgramByTag(uint32_t tag);
+    // The window table, topmost first, as far as one frame holds it; without the windows of the
+    // program with the tag skipOwner (0: none skipped).
+    std::vector<frames::WindowRow> WindowRows(uint32_t skipOwner);
     // Queues a client's own answer; a client that lets its answers pile up is dropped.
     void QueueTo(ClientSession& client, std::vector<uint8_t> packet, UniqueFd fd = {});
     // Queues a frame another client or the person at the head unit causes; false when the

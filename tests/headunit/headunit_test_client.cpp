@@ -17,6 +17,7 @@
 //   others >= WM_USER  "got 0xMSG w=W l=L"; answers W * 3 + L
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -277,6 +278,18 @@ void SendCopyData(const std::vector<std::string>& a) {
     Say("copydata -> " + Hex(uint64_t(result)) + " error " + std::to_string(GetLastError()));
 }
 
+// One line per window that EnumWindows reports: handle, class and owner.
+BOOL CALLBACK SayWindow(HWND hwnd, LPARAM) {
+    WCHAR name[64];
+    const int length = GetClassNameW(hwnd, name, 64);
+    DWORD processId = 0;
+    const DWORD threadId = GetWindowThreadProcessId(hwnd, &processId);
+    Say("enum " + Hex(reinterpret_cast<uintptr_t>(hwnd)) + " " +
+        platform::Utf16ToUtf8(std::u16string_view(name, size_t(std::max(length, 0)))) +
+        " pid=" + std::to_string(processId) + " thread=" + (threadId != 0 ? "yes" : "no"));
+    return TRUE;
+}
+
 void Step(const std::vector<std::string>& a) {
     const std::string& verb = a[0];
     if (verb == "window") {
@@ -290,6 +303,9 @@ void Step(const std::vector<std::string>& a) {
         Say("find " + a[1] + " " +
             (hwnd != nullptr ? Hex(reinterpret_cast<uintptr_t>(hwnd)) : "none") +
             " iswindow=" + std::to_string(IsWindow(hwnd)));
+    } else if (verb == "enum" && a.size() == 1) {
+        EnumWindows(SayWindow, 0);
+        Say("enum done");
     } else if (verb == "wait" && a.size() == 2) {
         WaitForWindow(a);
     } else if ((verb == "post" || verb == "send") && a.size() == 5) {

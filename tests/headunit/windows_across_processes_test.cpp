@@ -10,6 +10,7 @@ namespace {
 
 using headunit::PenAction;
 using headunit_testing::HeadUnitTest;
+using headunit_testing::ReadText;
 using headunit_testing::WaitUntil;
 
 std::string Hex(uint64_t value) {
@@ -46,6 +47,27 @@ TEST_F(WindowsAcrossProcesses, FindWindowSeesTheClassOfAnotherProcess) {
     EXPECT_TRUE(WaitForLine(seeker, "find alpha " + hwnd + " iswindow=1"))
         << "classes match without regard to case, and IsWindow confirms the handle";
     EXPECT_TRUE(WaitForLine(seeker, "find NOPE none iswindow=0"));
+}
+
+TEST_F(WindowsAcrossProcesses, EnumWindowsListsEveryWindowWithItsClassAndProgram) {
+    ASSERT_TRUE(StartServer());
+    // Two windows of one class: a search finds one, an enumeration both.
+    auto& twin =
+        StartClient("window TWIN 0 0 100 100 ff0000; window TWIN 0 100 100 100 00ff00; loop");
+    ASSERT_TRUE(WaitForLine(twin, "window TWIN "));
+    auto& seeker = StartClient("window SEEKER 0 0 50 50 0000ff; wait TWIN; enum; loop");
+    ASSERT_TRUE(WaitForLine(seeker, "enum done"));
+    const std::string twinPid = " TWIN pid=" + std::to_string(twin.pid) + " thread=yes";
+    const std::string output = ReadText(seeker.output);
+    int twins = 0;
+    for (size_t at = output.find(twinPid); at != std::string::npos;
+         at = output.find(twinPid, at + 1)) {
+        ++twins;
+    }
+    EXPECT_EQ(twins, 2) << output;
+    EXPECT_NE(output.find(" SEEKER pid=" + std::to_string(seeker.pid) + " thread=yes"),
+              std::string::npos)
+        << "its own window too: " << output;
 }
 
 TEST_F(WindowsAcrossProcesses, ZOrderAndTheTopmostBandSpanProcesses) {

@@ -62,6 +62,7 @@ enum class FrameType : uint16_t {
     OpenChannel = 18,
     PostsTaken = 19,    // posts from other programs that left this program's queues (a count)
     ChannelClosed = 20, // a call channel to this program has closed
+    ListWindows = 21,   // the top-level windows of the other programs
 
     // On a call channel between two programs: a send (the header's request numbers the call)
     // and its answer.
@@ -673,6 +674,18 @@ struct ControlWindows {
     };
 };
 
+// The top-level windows of the other programs, topmost first, as far as one frame holds them:
+// what EnumWindows, GetClassNameW and GetWindowThreadProcessId answer for windows not the asker's.
+struct ListWindows {
+    static constexpr FrameType kType = FrameType::ListWindows;
+    template <class Io, class Self> static void Fields(Io&, Self&) {}
+    struct Answer {
+        static constexpr FrameType kType = FrameType::Reply;
+        std::vector<WindowRow> rows;
+        template <class Io, class Self> static void Fields(Io& io, Self& f) { io.List(f.rows); }
+    };
+};
+
 // A message to the topmost window of a class: a number, or the number a name is registered with.
 struct ControlPost {
     static constexpr FrameType kType = FrameType::ControlPost;
@@ -792,7 +805,7 @@ using ProgramRequests =
               frames::Restack, frames::SurfaceDamaged, frames::FindWindow, frames::QueryWindow,
               frames::ShowWindow, frames::Post, frames::RegisterMessage, frames::CapturePen,
               frames::ReleasePen, frames::OpenDevice, frames::DeviceControl, frames::OpenChannel,
-              frames::PostsTaken, frames::ChannelClosed>;
+              frames::PostsTaken, frames::ChannelClosed, frames::ListWindows>;
 // What the control command sends the server after its greeting; no program may.
 using ControlRequests =
     FrameList<frames::ControlPen, frames::ControlMcuReport, frames::ControlMcuSet,

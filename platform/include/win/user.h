@@ -8,6 +8,7 @@
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
+typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
 
 typedef struct tagWNDCLASSW {
     UINT style;
@@ -195,6 +196,11 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL SetForegroundWindow(HWND hwnd);
 HWND GetForegroundWindow();
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
+// The top-level windows of every program, this one's first; stops when the callback says FALSE.
+BOOL EnumWindows(WNDENUMPROC callback, LPARAM lParam);
+int GetClassNameW(HWND hwnd, LPWSTR className, int capacity);
+// The thread that made the window; a window of another program is taken to be its first thread's.
+DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId);
 HWND GetParent(HWND hwnd);
 int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw);
 HWND SetFocus(HWND hwnd);

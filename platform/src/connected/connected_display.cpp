@@ -173,6 +173,18 @@ std::optional<frames::QueryWindow::Answer> ConnectedDisplay::QueryRemote(HWND hw
     return server_->Ask(frames::QueryWindow{Value(hwnd)});
 }
 
+std::vector<ui::RemoteWindow> ConnectedDisplay::RemoteWindows() {
+    std::vector<ui::RemoteWindow> windows;
+    const auto answer = server_->Ask(frames::ListWindows{});
+    if (!answer) {
+        return windows;
+    }
+    for (const frames::WindowRow& row : answer->rows) {
+        windows.push_back({Handle(row.hwnd), row.className, DWORD(row.pid)});
+    }
+    return windows;
+}
+
 bool ConnectedDisplay::IsRemoteWindow(HWND hwnd) {
     const auto state = QueryRemote(hwnd);
     return state && state->exists;

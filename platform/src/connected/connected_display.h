@@ -35,6 +35,7 @@ public:
     HWND FindRemoteWindow(std::optional<std::u16string_view> className,
                           std::optional<std::u16string_view> title) override;
     bool IsRemoteWindow(HWND hwnd) override;
+    std::vector<ui::RemoteWindow> RemoteWindows() override;
     bool IsRemoteWindowVisible(HWND hwnd) override;
     bool ShowRemoteWindow(HWND hwnd, int command) override;
     DWORD PostRemote(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;

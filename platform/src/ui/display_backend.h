@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <windows.h>
 
@@ -37,6 +38,13 @@ struct TopLevelInfo {
 struct RemoteAnswer {
     DWORD error = ERROR_SUCCESS;
     LRESULT result = 0;
+};
+
+// A top-level window of another process, as a listing of them shows it.
+struct RemoteWindow {
+    HWND hwnd = nullptr;
+    std::u16string className;
+    DWORD processId = 0;
 };
 
 class DisplayBackend {
@@ -67,6 +75,8 @@ public:
     virtual HWND FindRemoteWindow(std::optional<std::u16string_view> className,
                                   std::optional<std::u16string_view> title) = 0;
     virtual bool IsRemoteWindow(HWND hwnd) = 0;
+    // The top-level windows of the other processes, topmost first; none without a display server.
+    virtual std::vector<RemoteWindow> RemoteWindows() { return {}; }
     virtual bool IsRemoteWindowVisible(HWND hwnd) = 0;
     virtual bool ShowRemoteWindow(HWND hwnd, int command) = 0;
     // ERROR_SUCCESS when the window's queue took it, else why not (no such window, its queue is

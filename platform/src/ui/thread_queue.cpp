@@ -43,7 +43,8 @@ bool InFilter(UINT message, UINT first, UINT last) {
 
 std::shared_ptr<ThreadQueue> ThreadQueue::Current() {
     if (!holder.queue) {
-        holder.queue = std::make_shared<ThreadQueue>(std::this_thread::get_id());
+        holder.queue =
+            std::make_shared<ThreadQueue>(std::this_thread::get_id(), GetCurrentThreadId());
     }
     return holder.queue;
 }

@@ -87,6 +87,7 @@ public:
     static std::shared_ptr<ThreadQueue> Current();
 
     std::thread::id Owner() const { return owner_; }
+    DWORD OwnerThreadId() const { return ownerThreadId_; }
 
     // False once the thread has ended: messages to it are refused, sends answered with 0.
     bool Alive();
@@ -160,7 +161,8 @@ public:
     // Drops every message, timer and quit request (tests start from a clean queue).
     void Clear();
 
-    explicit ThreadQueue(std::thread::id owner) : owner_(owner) {}
+    ThreadQueue(std::thread::id owner, DWORD ownerThreadId)
+        : owner_(owner), ownerThreadId_(ownerThreadId) {}
     ~ThreadQueue();
     ThreadQueue(const ThreadQueue&) = delete;
     ThreadQueue& operator=(const ThreadQueue&) = delete;
@@ -182,6 +184,7 @@ private:
     bool PollWait(int extra, int timeoutMs, const std::function<bool()>& done);
 
     const std::thread::id owner_;
+    const DWORD ownerThreadId_;
     std::mutex mutex_;
     std::condition_variable changed_;
     uint64_t generation_ = 0;

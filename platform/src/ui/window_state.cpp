@@ -1,5 +1,7 @@
 // Window properties, visibility, placement, z-order, shape, focus and searches.
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "display_backend.h"
 #include "gdi/gdi_objects.h"
@@ -267,6 +269,93 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
         }
     }
     return Display().FindRemoteWindow(wantedClass, wantedTitle);
+}
+
+BOOL EnumWindows(WNDENUMPROC callback, LPARAM lParam) {
+    if (callback == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // A snapshot first: the callback may create, destroy or post to windows.
+    std::vector<HWND> windows;
+    {
+        std::lock_guard lock(Manager().Mutex());
+        for (auto& [value, w] : Manager().Windows()) {
+            if (w->TopLevel() && !w->destroying) {
+                windows.push_back(w->handle);
+            }
+        }
+    }
+    for (const RemoteWindow& remote : Display().RemoteWindows()) {
+        windows.push_back(remote.hwnd);
+    }
+    for (HWND hwnd : windows) {
+        if (!callback(hwnd, lParam)) {
+            break;
+        }
+    }
+    return TRUE;
+}
+
+namespace {
+
+// A window of another program as the display lists it now.
+std::optional<RemoteWindow> FindRemote(HWND hwnd) {
+    for (RemoteWindow& remote : Display().RemoteWindows()) {
+        if (remote.hwnd == hwnd) {
+            return std::move(remote);
+        }
+    }
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return std::nullopt;
+}
+
+} // namespace
+
+int GetClassNameW(HWND hwnd, LPWSTR className, int capacity) {
+    if (className == nullptr || capacity <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::u16string name;
+    {
+        std::lock_guard lock(Manager().Mutex());
+        if (const Window* w = Manager().Find(hwnd); w != nullptr) {
+            name = w->windowClass->name;
+        }
+    }
+    if (name.empty()) {
+        const auto remote = FindRemote(hwnd);
+        if (!remote) {
+            return 0;
+        }
+        name = remote->className;
+    }
+    const size_t n = std::min(name.size(), size_t(capacity - 1));
+    name.copy(className, n);
+    className[n] = 0;
+    return int(n);
+}
+
+DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
+    {
+        std::lock_guard lock(Manager().Mutex());
+        if (const Window* w = Manager().Find(hwnd); w != nullptr) {
+            if (processId != nullptr) {
+                *processId = GetCurrentProcessId();
+            }
+            return w->queue != nullptr ? w->queue->OwnerThreadId() : 0;
+        }
+    }
+    const auto remote = FindRemote(hwnd);
+    if (!remote) {
+        return 0;
+    }
+    if (processId != nullptr) {
+        *processId = remote->processId;
+    }
+    // On Linux a program's first thread has the program's id.
+    return remote->processId;
 }
 
 HWND GetParent(HWND hwnd) {
