@@ -16,14 +16,6 @@ BOOL AnyWindowOf(const SiblingProgram& program) {
     return FALSE;
 }
 
-// A program that a worker started a moment ago may not show its window yet. A selection of the
-// same kind meanwhile ends that worker and starts another, which would find no window and start a
-// second instance; it waits for the first one's window instead, as for a program that runs.
-BOOL StartedAMomentAgo(const MainWindow& window, int kind) {
-    return window.launchedKind == kind &&
-           GetTickCount() - window.launchedTick < LAUNCH_WINDOW_PATIENCE;
-}
-
 } // namespace
 
 void MainWindow::StartLaunchWorker(int kind) {
@@ -59,7 +51,9 @@ DWORD WINAPI MainWindow::LaunchWorker(LPVOID mainWindow) {
             return 1;
         }
         program = SiblingOfKind(kind);
-        if (!AnyWindowOf(*program) && !StartedAMomentAgo(*window, kind)) {
+        // A program this kind's launch started a moment ago may not show its window yet: it
+        // counts as running, so that a second choice of the kind never starts it twice.
+        if (!AnyWindowOf(*program) && !window->startedPrograms.IsRunning(kind)) {
             break;
         }
         Sleep(LAUNCH_POLL_PERIOD);
@@ -80,11 +74,11 @@ DWORD WINAPI MainWindow::LaunchWorker(LPVOID mainWindow) {
         wsprintfW(commandLine, CMDLINE_VIEWER_FORMAT, window->viewerArgument);
         break;
     }
-    if (!StartSibling(window->moduleDirectory, program->program, commandLine)) {
+    PROCESS_INFORMATION startedProcess;
+    if (!StartSibling(window->moduleDirectory, program->program, commandLine, &startedProcess)) {
         return 1;
     }
-    window->launchedKind = program->kind;
-    window->launchedTick = GetTickCount();
+    window->startedPrograms.Record(program->kind, startedProcess);
 
     // The window is looked for after the pause, as the sibling programs expect. A program that is
     // slower to show it would otherwise stay behind Corvina's topmost window (the settings program

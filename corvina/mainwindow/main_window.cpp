@@ -53,8 +53,7 @@ MainWindow::MainWindow(ProcessObjects& processObjects)
     : pendingAux(FALSE), launchThread(INVALID_HANDLE_VALUE), resourceLibrary(NULL),
       backgroundBitmap(NULL), backdropBitmap(NULL), mediaButtons(NULL), fileList(NULL),
       windowRegion(NULL), settingsArgument(0), viewerArgument(0), auxActive(FALSE),
-      currentKind(KIND_INDEX_NONE), usbPresent(TRUE), launchKind(0), launchedKind(0),
-      launchedTick(0), process(processObjects) {
+      currentKind(KIND_INDEX_NONE), usbPresent(TRUE), launchKind(0), process(processObjects) {
     moduleDirectory[0] = 0;
     resourceLibrary = LoadLibraryW(SKIN_LIBRARY);
     BusyFlag = FALSE;

@@ -16,6 +16,7 @@
 #include "corvina/app/window_base.h"
 #include "corvina/filelist/file_list_window.h"
 #include "corvina/mainwindow/media_kind.h"
+#include "corvina/mainwindow/started_programs.h"
 #include "corvina/widgets/blinking_label.h"
 #include "corvina/widgets/control_group.h"
 #include "corvina/widgets/timed_label.h"
@@ -51,6 +52,9 @@ inline constexpr UINT_PTR TIMER_NOTICE = 1006;
 inline constexpr UINT_PTR TIMER_INFO = 1007;
 inline constexpr UINT_PTR TIMER_BUSY_WATCHDOG = 1009;
 inline constexpr UINT BUSY_WATCHDOG_PERIOD = 20000;
+// While a program started for a kind no longer wanted has not shown its window, this often.
+inline constexpr UINT_PTR TIMER_CLOSE_UNWANTED = 1010;
+inline constexpr UINT CLOSE_UNWANTED_PERIOD = 100;
 
 // How long the labels show their texts.
 inline constexpr UINT INFO_SHOW_TIME = 2000;
@@ -104,6 +108,12 @@ public:
     BOOL OnCopyData(WPARAM wParam, const COPYDATASTRUCT* data);
     LRESULT OnPlayNextFolder();
     void OnDestroy();
+    // Asks the started programs of the kinds no longer wanted to close, now or, for those whose
+    // window is not up yet, on TIMER_CLOSE_UNWANTED.
+    void CloseUnwantedPrograms();
+    // Asks every window of the kind's program to close, and the program started for the kind once
+    // its window is up.
+    void CloseSibling(int kind);
 
     WCHAR moduleDirectory[MAX_PATH]; // Corvina's folder, without a trailing backslash
     BOOL pendingAux;                 // an auxiliary-input request waits for the busy period's end
@@ -123,10 +133,7 @@ public:
     int currentKind;            // kind index shown: -1 none, 0 audio, 1 video, 2 photo, 3 settings
     BOOL usbPresent;            // a writable disk is mounted at \USBDisk
     int launchKind;             // the MediaKind the launch worker starts
-    // The program a worker started last (its MediaKind, 0 for none) and when: until its window
-    // shows, for at most LAUNCH_WINDOW_PATIENCE, a later worker for that kind counts it as running.
-    int launchedKind;
-    DWORD launchedTick;
+    StartedPrograms startedPrograms; // what the launches started, per kind
 
 private:
     // Shows the file list window, the shape first, when it is hidden.

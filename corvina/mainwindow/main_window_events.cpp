@@ -128,6 +128,10 @@ void MainWindow::OnCommand(WPARAM wParam) {
 }
 
 void MainWindow::OnTimer(UINT_PTR timerId, LPARAM) {
+    if (timerId == TIMER_CLOSE_UNWANTED) {
+        CloseUnwantedPrograms();
+        return;
+    }
     if (timerId == TIMER_BUSY_WATCHDOG) {
         KillTimer(hwnd, TIMER_BUSY_WATCHDOG);
         process.messageBox.ShowRestartNotice(hInstance);
@@ -194,10 +198,13 @@ void MainWindow::OnUsbState(WPARAM wParam, LPARAM lParam) {
     mediaButtons->SetDisabled(MEDIA_KIND_VIDEO, TRUE);
     mediaButtons->SetDisabled(MEDIA_KIND_PHOTO, TRUE);
     ShowStatus(TEXT_NO_USB);
-    PostToClass(CLASS_AUDIO_PLAYER, WM_CLOSE);
-    PostToClass(CLASS_VIDEO_PLAYER, WM_CLOSE);
-    PostToClass(CLASS_PHOTO_VIEWER, WM_CLOSE);
-    PostToClass(CLASS_SETTINGS, WM_CLOSE);
+    // A worker that waits for its player would start it again with no disk.
+    StopLaunchWorker();
+    CloseSibling(MEDIA_KIND_AUDIO);
+    CloseSibling(MEDIA_KIND_VIDEO);
+    CloseSibling(MEDIA_KIND_PHOTO);
+    CloseSibling(MEDIA_KIND_SETTINGS);
+    CloseUnwantedPrograms();
 }
 
 void MainWindow::OnBusy(WPARAM wParam) {

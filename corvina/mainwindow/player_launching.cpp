@@ -13,25 +13,25 @@ struct KindSelection {
     int kind;
     const WCHAR* sourceChanging[2];
     BYTE sourceMode;
-    const WCHAR* closes[3];
+    int closes[3]; // MediaKind
 };
 const KindSelection SELECTIONS[] = {
     {MEDIA_KIND_AUDIO,
      {CLASS_VIDEO_PLAYER, NULL},
      SOURCE_AUDIO,
-     {CLASS_VIDEO_PLAYER, CLASS_PHOTO_VIEWER, CLASS_SETTINGS}},
+     {MEDIA_KIND_VIDEO, MEDIA_KIND_PHOTO, MEDIA_KIND_SETTINGS}},
     {MEDIA_KIND_VIDEO,
      {CLASS_AUDIO_PLAYER, NULL},
      SOURCE_VIDEO,
-     {CLASS_AUDIO_PLAYER, CLASS_PHOTO_VIEWER, CLASS_SETTINGS}},
+     {MEDIA_KIND_AUDIO, MEDIA_KIND_PHOTO, MEDIA_KIND_SETTINGS}},
     {MEDIA_KIND_PHOTO,
      {CLASS_VIDEO_PLAYER, CLASS_AUDIO_PLAYER},
      SOURCE_PHOTO,
-     {CLASS_AUDIO_PLAYER, CLASS_VIDEO_PLAYER, CLASS_SETTINGS}},
+     {MEDIA_KIND_AUDIO, MEDIA_KIND_VIDEO, MEDIA_KIND_SETTINGS}},
     {MEDIA_KIND_SETTINGS,
      {CLASS_VIDEO_PLAYER, CLASS_AUDIO_PLAYER},
      SOURCE_SETTINGS,
-     {CLASS_AUDIO_PLAYER, CLASS_VIDEO_PLAYER, CLASS_PHOTO_VIEWER}},
+     {MEDIA_KIND_AUDIO, MEDIA_KIND_VIDEO, MEDIA_KIND_PHOTO}},
 };
 
 const KindSelection* SelectionOf(int kind) {
@@ -62,10 +62,13 @@ void MainWindow::SelectMediaKind(int kind) {
     }
     process.mcuChannel.SetMcuParam(MCU_PARAM_SOURCE_MODE, selection->sourceMode);
     StopLaunchWorker();
+    // A program started for this kind that is still coming up is wanted again.
+    startedPrograms.SetClosing(kind, FALSE);
     StartLaunchWorker(kind);
-    for (const WCHAR* windowClass : selection->closes) {
-        PostToClass(windowClass, WM_CLOSE);
+    for (int closed : selection->closes) {
+        CloseSibling(closed);
     }
+    CloseUnwantedPrograms();
     const int index = KindIndexOf(kind);
     if (auxActive || currentKind != index) {
         currentKind = index;
@@ -96,18 +99,24 @@ void MainWindow::SetAuxInput(BOOL on) {
             SetWindowPos(aux, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
             return;
         }
-        PostToClass(CLASS_VIDEO_PLAYER, WM_CLOSE);
-        PostToClass(CLASS_AUDIO_PLAYER, WM_CLOSE);
-        PostToClass(CLASS_PHOTO_VIEWER, WM_CLOSE);
-        // The video players must be gone before the auxiliary input takes the video path; one that
-        // never closes must not hold Corvina for good, so the wait is bounded.
-        for (int round = 0; round < AUX_CLOSE_WAIT_ROUNDS && AnyVideoWindow(); ++round) {
+        // A worker that waits for its player would start it again behind the auxiliary input.
+        StopLaunchWorker();
+        CloseSibling(MEDIA_KIND_VIDEO);
+        CloseSibling(MEDIA_KIND_AUDIO);
+        CloseSibling(MEDIA_KIND_PHOTO);
+        // The video players must be gone before the auxiliary input takes the video path, one
+        // still coming up included; one that never closes must not hold Corvina for good, so the
+        // wait is bounded.
+        for (int round = 0;
+             round < AUX_CLOSE_WAIT_ROUNDS && (AnyVideoWindow() || startedPrograms.CloseUnwanted());
+             ++round) {
             Sleep(AUX_CLOSE_WAIT_PAUSE);
         }
+        CloseUnwantedPrograms();
         auxActive = TRUE;
         process.mcuChannel.SetMcuParam(MCU_PARAM_SETTING, 5, 1);
         StartSibling(moduleDirectory, PROGRAM_AUX_INPUT,
-                     usbPresent ? CMDLINE_AUX_DISK : CMDLINE_AUX_NO_DISK);
+                     usbPresent ? CMDLINE_AUX_DISK : CMDLINE_AUX_NO_DISK, NULL);
         return;
     }
 
@@ -188,13 +197,37 @@ LRESULT MainWindow::OnPlayNextFolder() {
     return 0;
 }
 
+void MainWindow::CloseSibling(int kind) {
+    const SiblingProgram* program = SiblingOfKind(kind);
+    if (program == NULL) {
+        return;
+    }
+    CloseSiblingWindows(program->windowClass);
+    startedPrograms.SetClosing(kind, TRUE);
+}
+
+void MainWindow::CloseUnwantedPrograms() {
+    if (startedPrograms.CloseUnwanted()) {
+        SetTimer(hwnd, TIMER_CLOSE_UNWANTED, CLOSE_UNWANTED_PERIOD, NULL);
+    } else {
+        KillTimer(hwnd, TIMER_CLOSE_UNWANTED);
+    }
+}
+
 void MainWindow::OnDestroy() {
     StopLaunchWorker();
-    PostToClass(CLASS_AUDIO_PLAYER, WM_CLOSE);
-    PostToClass(CLASS_VIDEO_PLAYER, WM_CLOSE);
-    PostToClass(CLASS_PHOTO_VIEWER, WM_CLOSE);
-    PostToClass(CLASS_SETTINGS, WM_CLOSE);
-    PostToClass(CLASS_AUX_INPUT, WM_CLOSE);
+    CloseSibling(MEDIA_KIND_AUDIO);
+    CloseSibling(MEDIA_KIND_VIDEO);
+    CloseSibling(MEDIA_KIND_PHOTO);
+    CloseSibling(MEDIA_KIND_SETTINGS);
+    CloseSiblingWindows(CLASS_AUX_INPUT);
+    // No timer runs after this: a player started a moment ago is waited for here, a bounded time.
+    KillTimer(hwnd, TIMER_CLOSE_UNWANTED);
+    for (DWORD waited = 0; waited < STARTED_WINDOW_PATIENCE && startedPrograms.CloseUnwanted();
+         waited += CLOSE_UNWANTED_PERIOD) {
+        Sleep(CLOSE_UNWANTED_PERIOD);
+    }
+    startedPrograms.ForgetAll();
     SetRegion(FALSE, FALSE);
     if (fileList != NULL) {
         // Children go before their parent's WM_DESTROY, so the list's window is normally gone.

@@ -3,6 +3,9 @@
 #include "corvina/mainwindow/media_kind.h"
 #include "shared/headunit_interface.h"
 
+// Longer class names are not ours.
+#define MAX_CLASS_NAME 64
+
 // The settings program is started a little sooner after its predecessor, since it takes the whole
 // screen; the players show behind Corvina's opening and are raised after a longer pause.
 #define PLAYER_PAUSE_AFTER_START 200
@@ -34,6 +37,33 @@ const SiblingProgram PROGRAMS[] = {
     {ID_AUX, PROGRAM_AUX_INPUT, CLASS_AUX_INPUT, {NULL, NULL}, 0},
 };
 
+// What an enumeration of the windows looks for, and whether it found one.
+struct WindowSearch {
+    const WCHAR* windowClass; // NULL: by process
+    DWORD processId;
+    BOOL found;
+};
+
+BOOL CALLBACK CloseIfMatching(HWND window, LPARAM lParam) {
+    WindowSearch* search = (WindowSearch*)lParam;
+    if (search->windowClass != NULL) {
+        WCHAR name[MAX_CLASS_NAME];
+        if (GetClassNameW(window, name, MAX_CLASS_NAME) == 0 ||
+            _wcsicmp(name, search->windowClass) != 0) {
+            return TRUE;
+        }
+    } else {
+        DWORD processId = 0;
+        GetWindowThreadProcessId(window, &processId);
+        if (processId != search->processId) {
+            return TRUE;
+        }
+    }
+    search->found = TRUE;
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    return TRUE;
+}
+
 } // namespace
 
 const SiblingProgram* SiblingOfKind(int kind) {
@@ -60,7 +90,19 @@ void PostToClass(const WCHAR* windowClass, UINT message) {
     }
 }
 
-BOOL StartSibling(const WCHAR* moduleDirectory, const WCHAR* program, const WCHAR* commandLine) {
+void CloseSiblingWindows(const WCHAR* windowClass) {
+    WindowSearch search = {windowClass, 0, FALSE};
+    EnumWindows(CloseIfMatching, (LPARAM)&search);
+}
+
+BOOL CloseWindowsOfProcess(DWORD processId) {
+    WindowSearch search = {NULL, processId, FALSE};
+    EnumWindows(CloseIfMatching, (LPARAM)&search);
+    return search.found;
+}
+
+BOOL StartSibling(const WCHAR* moduleDirectory, const WCHAR* program, const WCHAR* commandLine,
+                  PROCESS_INFORMATION* started) {
     if (wcslen(moduleDirectory) + wcslen(program) > MAX_PATH - 1) {
         return FALSE;
     }
@@ -70,5 +112,5 @@ BOOL StartSibling(const WCHAR* moduleDirectory, const WCHAR* program, const WCHA
     WCHAR line[MAX_PATH];
     wcsncpy(line, commandLine, MAX_PATH - 1);
     line[MAX_PATH - 1] = 0;
-    return CreateProcessW(path, line, NULL, NULL, FALSE, 0, NULL, NULL, NULL, NULL);
+    return CreateProcessW(path, line, NULL, NULL, FALSE, 0, NULL, NULL, NULL, started);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "headunit/server/demo_disk.h"
@@ -76,6 +78,34 @@ void CorvinaTest::TearDown() {
 
 void CorvinaTest::Tap(Point point) {
     Control().Pen(point.x, point.y, headunit::PenAction::Tap);
+}
+
+int CorvinaTest::RunningInstances(const std::string& program) const {
+    const std::string prefix = root.Host() + "/";
+    const std::string suffix = "/" + program;
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::string argv0;
+        std::getline(std::ifstream(entry.path() / "cmdline"), argv0, '\0');
+        if (argv0.size() < prefix.size() + suffix.size() || argv0.rfind(prefix, 0) != 0 ||
+            argv0.compare(argv0.size() - suffix.size(), suffix.size(), suffix) != 0) {
+            continue;
+        }
+        // "PID (name) STATE ...": an ended program not yet reaped does not run.
+        std::string stat;
+        std::getline(std::ifstream(entry.path() / "stat"), stat);
+        const size_t close = stat.rfind(')');
+        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z') {
+            continue;
+        }
+        ++count;
+    }
+    return count;
 }
 
 void CorvinaTest::Key(int code) {

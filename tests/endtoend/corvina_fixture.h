@@ -60,6 +60,8 @@ protected:
     // Waits until a stand-in's log holds text; fails the test when it does not come.
     bool WaitForLog(const std::string& className, const std::string& text);
     size_t CountInLog(const std::string& className, const std::string& text) const;
+    // The living processes of a program of this test's device root ("Lumbra.exe").
+    int RunningInstances(const std::string& program) const;
     std::vector<std::string> McuLog();
     bool WaitForMcu(const std::string& line);
 

@@ -169,28 +169,60 @@ TEST_F(LaunchingTest, ASelectionWhileTheWorkerWaitsMeansItsProgramNeverStarts) {
 
 TEST_F(LaunchingTest, ChoosingAudioAgainBeforeItsPlayerShowsStartsNoSecondPlayer) {
     StartWithDisk();
+    HoldPrograms();
     Key(KEY_AUDIO);
     Pump(0);
     ASSERT_TRUE(AwaitStart("Lumbra.exe small"));
-    // The player is slow to show its window, and audio is chosen again meanwhile: the new worker
-    // takes the started player for a running one.
+    // The player runs but is slow to show its window, and audio is chosen again meanwhile, long
+    // enough for any moment's grace to pass: the new worker waits for the process it started.
     Key(KEY_AUDIO);
     Pump(0);
-    Settle(1000);
-    HWND player = MakeSibling(CLASS_AUDIO_PLAYER);
     Settle(6000);
-    AwaitPrograms();
     EXPECT_EQ(Starts(), std::vector<std::string>{"Lumbra.exe small"});
 
-    // Once it is gone, and the moment is long past, the worker that waited for it starts it
-    // again. (A further choice of audio here would race that worker's next look: the worker may
-    // start the player before the choice ends it, and the new one would then wait for a window
-    // that this test's programs never show.)
-    DestroyWindow(player);
+    // Once the player ends by itself, the worker that waited for it starts it again.
+    ReleasePrograms();
     ASSERT_TRUE(AwaitWorker());
     AwaitPrograms();
     EXPECT_EQ(Starts(), (std::vector<std::string>{"Lumbra.exe small", "Lumbra.exe small"}));
 }
+
+// Corvina's own closes of the players (the auxiliary input, the disk's removal) end a worker that
+// waits for its running player first: else it would start the player again behind them.
+struct OwnCloseCase {
+    const char* name;
+    bool auxInput; // else the disk's removal
+    std::vector<std::string> starts;
+
+    friend void PrintTo(const OwnCloseCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class OwnCloseTest : public LaunchingTest, public testing::WithParamInterface<OwnCloseCase> {};
+
+TEST_P(OwnCloseTest, StopsTheWorkerThatWaitsForThePlayer) {
+    const OwnCloseCase& c = GetParam();
+    StartWithDisk();
+    MakeSibling(CLASS_AUDIO_PLAYER);
+    Key(KEY_AUDIO); // a second choice of the player that runs: its worker waits
+    Pump(1000);
+    if (c.auxInput) {
+        Key(KEY_AUX_ON);
+    } else {
+        Send(process->usbGetModeMessage, USB_STATE_REMOVED, USB_STATE_REMOVED);
+    }
+    Pump(0);
+    ASSERT_TRUE(SiblingGot("LUMBRA WM_CLOSE"));
+    ASSERT_EQ(FindWindowW(CLASS_AUDIO_PLAYER, NULL), nullptr);
+    EXPECT_EQ(window->launchThread, INVALID_HANDLE_VALUE);
+    Settle(2000);
+    AwaitPrograms();
+    EXPECT_EQ(Starts(), c.starts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, OwnCloseTest,
+                         testing::Values(OwnCloseCase{"AuxInput", true, {"Dorvel.exe Y"}},
+                                         OwnCloseCase{"DiskRemoval", false, {}}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(LaunchingTest, ChoosingVideoTwiceWhileWaitingStartsOnePlayer) {
     StartWithDisk();

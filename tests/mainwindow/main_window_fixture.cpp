@@ -45,6 +45,9 @@ bool McuDouble::IoControl(DWORD code, std::span<const BYTE> in, std::span<BYTE> 
         return true;
     }
     if (code == IOCTL_MCU_GET_PARAM && out.size() >= 1) {
+        if (auto hook = hooks_.find(parameter); hook != hooks_.end()) {
+            hook->second();
+        }
         auto it = values_.find(parameter);
         std::fill(out.begin(), out.end(), BYTE(0));
         out[0] = it == values_.end() ? 0 : it->second;
@@ -53,6 +56,11 @@ bool McuDouble::IoControl(DWORD code, std::span<const BYTE> in, std::span<BYTE> 
     }
     error = ERROR_INVALID_PARAMETER;
     return false;
+}
+
+void McuDouble::OnGet(DWORD parameter, std::function<void()> hook) {
+    std::lock_guard lock(mutex_);
+    hooks_[parameter] = std::move(hook);
 }
 
 void McuDouble::Answer(DWORD parameter, BYTE value) {
@@ -112,6 +120,7 @@ void MainWindowTest::TearDown() {
     platform::UnregisterDevice(MCU_DEVICE);
     platform::SetDebugSink(nullptr);
     VirtualWindowsTest::TearDown();
+    ReleasePrograms();
     AwaitPrograms();
     current_ = nullptr;
 }
@@ -120,10 +129,26 @@ void MainWindowTest::InstallSiblingPrograms() const {
     for (const char* program :
          {"Lumbra.exe", "Oskarn.exe", "Tavrin.exe", "Quenmar.exe", "Dorvel.exe"}) {
         const std::string device = std::string("\\Programs\\") + program;
+        // A held program stays until the hold is let go, at most 20 s.
         root.WriteFile(device, "#!/bin/sh\nprintf '%s %s\\n' " + std::string(program) +
-                                   " \"$1\" >> '" + startLog_ + "'\n");
+                                   " \"$1\" >> '" + startLog_ + "'\ni=0\nwhile [ -e '" +
+                                   HoldFile() + "' ] && [ $i -lt 2000 ]; do sleep 0.01; " +
+                                   "i=$((i+1)); done\n");
         stdfs::permissions(root.HostOf(device), stdfs::perms::owner_all);
     }
+}
+
+std::string MainWindowTest::HoldFile() const {
+    return root.Host() + "/hold";
+}
+
+void MainWindowTest::HoldPrograms() const {
+    std::ofstream(HoldFile()).put('\n');
+}
+
+void MainWindowTest::ReleasePrograms() const {
+    std::error_code ignored;
+    stdfs::remove(HoldFile(), ignored);
 }
 
 void MainWindowTest::InsertDisk() const {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,8 @@ public:
                    DWORD& error) override;
 
     void Answer(DWORD parameter, BYTE value);
+    // Runs the hook whenever the parameter is asked for, before the answer.
+    void OnGet(DWORD parameter, std::function<void()> hook);
     void Break() { broken_ = true; }
     std::vector<Set> Sets();
     // The first bytes of the set requests of a parameter, in order.
@@ -51,6 +54,7 @@ private:
     std::mutex mutex_;
     std::vector<Set> sets_;
     std::map<DWORD, BYTE> values_;
+    std::map<DWORD, std::function<void()>> hooks_;
     bool broken_ = false;
 };
 
@@ -83,6 +87,9 @@ protected:
     static void AwaitPrograms();
     // "Lumbra.exe small", one line per start, in order.
     std::vector<std::string> Starts() const;
+    // While held, a started program keeps running (as a player whose window is slow to come).
+    void HoldPrograms() const;
+    void ReleasePrograms() const;
 
     // A window of the test's thread standing for a running sibling program of the class. It notes
     // what it receives ("CLASS WM_CLOSE", "CLASS 10225") and, unless told to hold on, closes on
@@ -104,6 +111,7 @@ protected:
 private:
     static LRESULT CALLBACK SiblingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void InstallSiblingPrograms() const;
+    std::string HoldFile() const;
 
     static MainWindowTest* current_;
     std::vector<std::string> siblingMessages_;
