@@ -154,6 +154,11 @@ void MainWindow::OnPenUp(LPARAM lParam) {
 
 void MainWindow::OnUsbState(WPARAM wParam, LPARAM lParam) {
     if (wParam == USB_STATE_INSERTED && lParam == USB_STATE_INSERTED) {
+        // A report of a disk that is already in use says nothing new: one that came while the
+        // start-up probed it would otherwise forget the files the start-up is about to resume.
+        if (usbPresent && IsExistingFolder(FOLDER_USB_DISK)) {
+            return;
+        }
         // A new disk does not take up the last played files.
         if (IsExistingFile(FILE_LAST_INFO)) {
             DeleteFileW(FILE_LAST_INFO);

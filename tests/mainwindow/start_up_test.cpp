@@ -153,6 +153,24 @@ INSTANTIATE_TEST_SUITE_P(
                     ResumeCase{SOURCE_AUX_INPUT, true, ID_AUX, 0, false},
                     ResumeCase{SOURCE_NONE, true, 0, 0, true}, ResumeCase{0, true, 0, 0, true}));
 
+TEST_F(StartUpTest, ADiskReportedDuringTheProbeKeepsTheResume) {
+    root.WriteFile("\\Programs\\ACC.txt", "");
+    root.WriteFile("\\Programs\\LastInfo.ini", "[AUDIO]\r\nFileName=\\USBDisk\\a.mp3\r\n");
+    mcu->Answer(MCU_PARAM_SOURCE_MODE, SOURCE_AUDIO);
+    // The disk comes while the start-up probes for it, and the head unit's report of it waits in
+    // the queue ahead of the audio choice that the resume posts.
+    mcu->OnGet(MCU_PARAM_VOLUME, [this] {
+        InsertDisk();
+        PostMessageW(FindWindowW(CLASS_CORVINA, NULL), process->usbGetModeMessage,
+                     USB_STATE_INSERTED, USB_STATE_INSERTED);
+    });
+    Start();
+    Pump(0);
+    EXPECT_TRUE(root.Exists("\\Programs\\LastInfo.ini")) << "the last files were forgotten";
+    EXPECT_FALSE(TheFileList().Saw("OnDiskInserted")) << "the disk was taken for a new one";
+    EXPECT_EQ(window->currentKind, KIND_INDEX_AUDIO);
+}
+
 TEST_F(StartUpTest, WithoutTheMarkerTheLastFilesAreForgotten) {
     root.WriteFile("\\Programs\\LastInfo.ini", "[AUDIO]\r\nFileName=\\USBDisk\\a.mp3\r\n");
     mcu->Answer(MCU_PARAM_SOURCE_MODE, SOURCE_AUDIO);
