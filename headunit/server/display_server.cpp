@@ -797,6 +797,14 @@ std::optional<PenTarget> DisplayServer::Pen(int x, int y, bool down) {
 bool DisplayServer::ReportMcu(uint32_t parameter, uint32_t value) {
     const bool delivered = PostToCorvina(REGISTERED_MCU_GET_MODE, parameter, value);
     mcu_.NoteReport(parameter, value, delivered);
+    // The auxiliary-input program owns the screen while the input is on: it hears the keys too,
+    // and steps aside when the input is switched off.
+    if (parameter == MCU_PARAM_KEY) {
+        if (const StackedWindow* aux =
+                windows_.FindWindow(std::u16string(CLASS_AUX_INPUT), std::nullopt)) {
+            PostTo(aux->hwnd, registered_.Register(REGISTERED_MCU_GET_MODE), parameter, value);
+        }
+    }
     return delivered;
 }
 

@@ -31,6 +31,20 @@ void AuxInputProgram::OnButton(int id) {
     PostMessageW(Handle(), WM_CLOSE, 0, 0);
 }
 
+LRESULT AuxInputProgram::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = PageWindow::OnMessage(message, wParam, lParam);
+    if (message == 0 || message != Registered().mcuGetMode || wParam != MCU_PARAM_KEY) {
+        return result;
+    }
+    if (lParam == KEY_AUX_OFF) {
+        ShowWindow(Handle(), SW_HIDE);
+    } else if (lParam == KEY_AUX_ON) {
+        ShowWindow(Handle(), SW_SHOW);
+        Started();
+    }
+    return result;
+}
+
 void AuxInputProgram::Started() {
     // Above Corvina's window, which is topmost, as Corvina itself puts it when it asks for the
     // auxiliary input while the program runs.

@@ -1,5 +1,7 @@
 // The auxiliary-input program's stand-in (class "DORVEL", started with "Y" or "N"): a page that
-// shows what it was started with and goes back to the media browser.
+// shows what it was started with and goes back to the media browser. It hears the head unit's
+// keys: the input switched off hides the page (Corvina does not close the program then), switched
+// on again shows it above everything.
 #pragma once
 
 #include "headunit/siblings/page_window.h"
@@ -21,6 +23,7 @@ protected:
     std::vector<std::u16string> InfoLines() const override;
     std::vector<PageButton> Buttons() const override;
     void OnButton(int id) override;
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
 } // namespace siblings

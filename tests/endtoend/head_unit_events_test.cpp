@@ -109,13 +109,20 @@ TEST_F(HeadUnitEvents, TheAuxKeysAndTheSettingsProgramTakeTheScreenAndGiveItBack
     EXPECT_TRUE(WaitUntil([&] { return InFront(u"DORVEL"); }));
 
     // '/': back to audio, the player comes back. Corvina leaves the auxiliary-input program alone;
-    // its own button closes it and asks for audio.
+    // the program hides its page, and Corvina is in front again.
     const size_t audioSelected = CountInMcuLog(kAudioSource);
     Key(KEY_AUX_OFF);
     EXPECT_TRUE(
         WaitUntil([&] { return CountInLog("LUMBRA", "start command line \"small\"") == 2; }));
     EXPECT_TRUE(WaitUntil([&] { return CountInMcuLog(kAudioSource) > audioSelected; }));
-    EXPECT_TRUE(Shown(u"CORVINA"));
+    EXPECT_TRUE(WaitUntil([&] { return InFront(u"CORVINA") && !Shown(u"DORVEL"); }));
+    EXPECT_TRUE(WindowOfClass(u"DORVEL").has_value());
+
+    // '.' again: the program that runs comes back above everything; its own button closes it
+    // and asks for audio.
+    Key(KEY_AUX_ON);
+    EXPECT_TRUE(WaitUntil([&] { return InFront(u"DORVEL"); }));
+    EXPECT_EQ(CountInLog("DORVEL", "start command line"), 1u);
     Tap({400, 340}); // "Back to media"
     EXPECT_TRUE(WaitForLog("DORVEL", "closed"));
     EXPECT_TRUE(WaitUntil([&] { return InFront(u"CORVINA"); }));

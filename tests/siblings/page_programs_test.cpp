@@ -74,6 +74,24 @@ TEST_F(PageProgramsTest, AuxiliaryInputGoesBackAndClosesItself) {
     EXPECT_TRUE(LogHas("DORVEL", "received WM_CLOSE"));
 }
 
+TEST_F(PageProgramsTest, AuxiliaryInputHidesWhenSwitchedOffAndComesBackWhenOn) {
+    AuxInputProgram aux(u"Y");
+    ASSERT_NE(aux.Create(), nullptr);
+    Pump(0);
+    const UINT report = RegisterWindowMessageW(REGISTERED_MCU_GET_MODE);
+    const struct {
+        int key;
+        bool shown;
+    } steps[] = {{KEY_AUX_OFF, false}, {KEY_AUDIO, false}, {KEY_AUX_ON, true}, {KEY_AUDIO, true}};
+    for (const auto& step : steps) {
+        PostMessageW(aux.Handle(), report, MCU_PARAM_KEY, step.key);
+        Pump(0);
+        EXPECT_EQ(IsWindowVisible(aux.Handle()) != FALSE, step.shown) << "after key " << step.key;
+    }
+    EXPECT_NE(GetWindowLongW(aux.Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_TRUE(IsWindow(aux.Handle())) << "the program stays when the input is off";
+}
+
 TEST(CommandLine, DiskFlagAndSettingsArgument) {
     struct Case {
         std::u16string line;
