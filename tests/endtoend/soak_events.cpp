@@ -1,5 +1,6 @@
 #include "soak_events.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "shared/headunit_interface.h"
@@ -149,6 +150,21 @@ void MakeSetting(Draws& draws, SoakEvent& event) {
     event.value = uint32_t(draws.Between(0, 2));
 }
 
+// A choice of a media kind as quick hands make it: the audio, video or photo key, or a tap on one
+// of those buttons; the next follows soon, so that a burst of them fits within a second.
+void MakeChoice(Draws& draws, SoakEvent& event) {
+    event.pauseMs = draws.Between(20, kBurstPauseMs);
+    const int kind = draws.Between(0, 2);
+    if (draws.Between(0, 1) == 0) {
+        constexpr int kKeys[] = {KEY_VIDEO, KEY_AUDIO, KEY_PHOTO};
+        event.kind = SoakKind::Key;
+        event.value = uint32_t(kKeys[kind]);
+        return;
+    }
+    event.kind = SoakKind::Tap;
+    TapIn(draws, kMediaButtons[kind], event);
+}
+
 } // namespace
 
 std::string SoakEvent::Describe() const {
@@ -174,10 +190,10 @@ std::vector<SoakEvent> MakeSoakEvents(uint64_t seed, int count) {
     Draws draws(seed);
     std::vector<SoakEvent> events;
     bool inserted = true;
-    for (int i = 0; i < count; ++i) {
+    while (events.size() < size_t(std::max(count, 0))) {
         SoakEvent event;
         // The disk goes now and then; most of the time a person browses and plays.
-        switch (draws.Pick({50, 32, 2, 8, 8})) {
+        switch (draws.Pick({50, 32, 2, 8, 8, 2})) {
         case 0:
             MakeTap(draws, event);
             break;
@@ -192,8 +208,18 @@ std::vector<SoakEvent> MakeSoakEvents(uint64_t seed, int count) {
         case 3:
             MakeVolume(draws, event);
             break;
-        default:
+        case 4:
             MakeSetting(draws, event);
+            break;
+        default:
+            // A burst of choices; the run ends where `count` says, even within one.
+            for (int n = draws.Between(kBurstMin, kBurstMax);
+                 n > 1 && events.size() + 1 < size_t(count); --n) {
+                SoakEvent choice;
+                MakeChoice(draws, choice);
+                events.push_back(choice);
+            }
+            MakeChoice(draws, event);
             break;
         }
         events.push_back(event);

@@ -1,7 +1,8 @@
 // The soak's events: what a person and the head unit do to Corvina, drawn from a seeded generator
 // so that a run that fails can be run again event for event. Taps land anywhere on the screen but
 // mostly on the media buttons and the list's rows and page buttons; keys are mostly the head
-// unit's own; the USB disk goes and comes; volume and setting reports arrive.
+// unit's own; the USB disk goes and comes; volume and setting reports arrive; now and then quick
+// hands choose a kind several times within a second (a burst).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,12 @@ enum class SoakKind {
     McuReport,     // "WM_MCU_GET_MODE" (parameter, value): volume, the programs' arguments
     SettingChanged // WM_SETTING_CHANGED (parameter = the setting's item, value)
 };
+
+// A burst: this many choices of audio, video or photo (keys or taps on their buttons), each
+// followed by a pause of at most kBurstPauseMs.
+inline constexpr int kBurstMin = 5;
+inline constexpr int kBurstMax = 10;
+inline constexpr int kBurstPauseMs = 90;
 
 struct SoakEvent {
     SoakKind kind = SoakKind::Tap;

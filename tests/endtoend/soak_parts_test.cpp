@@ -7,6 +7,7 @@
 #include <set>
 
 #include "root_snapshot.h"
+#include "shared/headunit_interface.h"
 #include "soak_events.h"
 #include "temp_device_root.h"
 
@@ -44,6 +45,29 @@ TEST(SoakEvents, ASeedGivesTheSameEventsAndTheDiskAlternates) {
         }
     }
     EXPECT_EQ(kinds.size(), 6u);
+
+    // Bursts of choices: runs of kBurstMin or more media choices within a second.
+    const auto isChoice = [](const SoakEvent& e) {
+        if (e.kind == SoakKind::Key) {
+            return e.value == KEY_AUDIO || e.value == KEY_VIDEO || e.value == KEY_PHOTO;
+        }
+        return e.kind == SoakKind::Tap && e.x >= 67 && e.x < 143 && e.y >= 95 && e.y < 335;
+    };
+    int bursts = 0;
+    for (size_t i = 0; i < events.size();) {
+        size_t end = i;
+        int pauses = 0;
+        while (end < events.size() && isChoice(events[end]) &&
+               events[end].pauseMs <= kBurstPauseMs) {
+            pauses += events[end].pauseMs;
+            ++end;
+        }
+        if (end - i >= size_t(kBurstMin) && pauses < 1000) {
+            ++bursts;
+        }
+        i = std::max(end, i + 1);
+    }
+    EXPECT_GE(bursts, 20) << "bursts of choices in 5,000 events";
 }
 
 TEST(RootSnapshot, SeesWhatChangedOutsideTheProgramsFoldersOnly) {

@@ -1,8 +1,8 @@
 // The soak: Corvina and its siblings as real processes on a headless head unit, fed seeded random
 // taps, keys, USB removals and insertions, volume and setting reports. Afterwards no program has
 // crashed or hung (Corvina answers a tap within a second), nothing outside the programs' folders
-// was touched, the user's \USBDisk\Temp.txt is as it was, and the windows of every program agree
-// with the programs that run.
+// was touched, the user's \USBDisk\Temp.txt is as it was, the windows of every program agree
+// with the programs that run, and at rest only the program of the kind last chosen runs.
 //
 // SOAK_SEED repeats a run; SOAK_EVENTS sets its length (300 by default, as CI runs it).
 #include <gtest/gtest.h>
@@ -32,6 +32,8 @@ constexpr int kDefaultEvents = 300;
 // How soon Corvina must answer a tap after the soak.
 constexpr int kAnswerMs = 1000;
 constexpr int kTapAttempts = 3;
+// How long after the last tap the programs are counted.
+constexpr auto kAtRest = std::chrono::seconds(3);
 
 uint64_t SeedFromEnvironment() {
     if (const char* text = std::getenv("SOAK_SEED"); text != nullptr && *text != 0) {
@@ -280,6 +282,30 @@ protected:
         return startedPrograms;
     }
 
+    // At rest, one player at most, and only of the kind Corvina last chose (the last source mode
+    // it set): quick choices must not leave a player of a kind no longer wanted.
+    void ExpectOnlyThePlayerOfTheCurrentKind() {
+        std::this_thread::sleep_for(kAtRest);
+        std::string source;
+        for (const std::string& line : McuLog()) {
+            const size_t at = line.find("parameter 5 = ");
+            if (line.rfind("set ", 0) == 0 && at != std::string::npos) {
+                source = line.substr(at + 14, line.find(' ', at + 14) - at - 14);
+            }
+        }
+        const struct {
+            const char* program;
+            const char* source;
+        } players[] = {
+            {"Lumbra.exe", "7"}, {"Oskarn.exe", "8"}, {"Tavrin.exe", "6"}, {"Quenmar.exe", "33"}};
+        std::printf("soak: at rest, source mode %s\n", source.c_str());
+        for (const auto& player : players) {
+            const int running = RunningInstances(player.program);
+            EXPECT_LE(running, source == player.source ? 1 : 0)
+                << player.program << " with source mode " << source;
+        }
+    }
+
     void PrintPlayed(const std::string& startedPrograms) {
         size_t played = 0;
         size_t failed = 0;
@@ -321,6 +347,7 @@ TEST_F(Soak, CorvinaSurvivesRandomUseAndTouchesOnlyItsFolders) {
     ASSERT_NO_FATAL_FAILURE(ExpectCorvinaNeverRestarted(*corvina));
     ASSERT_NO_FATAL_FAILURE(ExpectAnAnswerToATap());
     ASSERT_NO_FATAL_FAILURE(ExpectOnlyProgramFoldersTouched(before, userText));
+    ASSERT_NO_FATAL_FAILURE(ExpectOnlyThePlayerOfTheCurrentKind());
     std::map<std::u16string, int> perClass;
     ASSERT_NO_FATAL_FAILURE(ExpectOneWindowPerRunningProgram(perClass));
     PrintPlayed(ExpectStandInsClosedOrRunning(perClass));
