@@ -46,8 +46,11 @@ TEST_F(HeadUnitEvents, APowerCycleWithAudioPlayingSelectsAudioAgainAndRestoresTh
     Tap(Row(2));
     const std::string coastline = "\\USBDisk\\Music\\Road Trip\\03 Coastline.m4a";
     ASSERT_TRUE(WaitForLog("LUMBRA", "playing \"" + coastline + "\""));
-    EXPECT_EQ(LastInfo(LAST_INFO_SECTION_AUDIO, LAST_INFO_KEY_FILE),
-              platform::Utf8ToUtf16(coastline));
+    // The player logs the file before it keeps it in LastInfo.ini.
+    EXPECT_TRUE(WaitUntil([&] {
+        return LastInfo(LAST_INFO_SECTION_AUDIO, LAST_INFO_KEY_FILE) ==
+               platform::Utf8ToUtf16(coastline);
+    }));
     const int before = WindowOfClass(u"CORVINA")->pid;
     const size_t audioSelected = CountInMcuLog(kAudioSource);
 
