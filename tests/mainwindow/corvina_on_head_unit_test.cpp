@@ -154,11 +154,13 @@ TEST_F(CorvinaOnHeadUnitTest, ASecondCorvinaRaisesTheFirstAndEnds) {
     auto first = StartCorvina("first");
     ASSERT_TRUE(first.has_value());
     ASSERT_TRUE(CorvinaReady()) << ReadText(first->output);
-    // The auxiliary input's key twice: the program starts, then comes above Corvina.
+    // The auxiliary input's key: the program starts and puts itself above Corvina. A message it
+    // logs tells that it is past that: a raise still on its way would undo the one looked for.
+    // (A second key would raise it again from two programs at once, with no sign of when.)
     Control().McuReport(32, 46);
     WaitForLog("DORVEL", "start command line \"Y\"");
-    ASSERT_TRUE(WaitUntil([&] { return Depth(u"DORVEL") >= 0; }));
-    Control().McuReport(32, 46);
+    ASSERT_TRUE(Control().Post(u"DORVEL", 0x400 /* WM_USER */, u"", 0, 0).has_value());
+    WaitForLog("DORVEL", "received message 1024");
     ASSERT_TRUE(WaitUntil([&] { return Depth(u"DORVEL") == 0; }));
 
     auto second = StartCorvina("second");
