@@ -174,11 +174,14 @@ BOOL MainWindow::OnCopyData(WPARAM wParam, const COPYDATASTRUCT* data) {
     }
     if (wParam == PLAYER_REPORT_CANNOT_PLAY) {
         fileList->autoPlayPending = FALSE;
+        // The report may come inside a busy period (a player answers a hand-off with it): that
+        // period, and its watchdog, go on as they were.
+        const BOOL wasBusy = BusyFlag;
         BusyFlag = TRUE;
         wcscpy(noticeLabel.text, TEXT_UNSUPPORTED);
         noticeLabel.Show(NOTICE_SHOW_TIME);
         fileList->OnPlayerReportsFailure(path);
-        BusyFlag = FALSE;
+        BusyFlag = wasBusy;
     } else {
         fileList->OnPlayerReportsFile(path, wParam);
     }

@@ -405,6 +405,20 @@ TEST_F(EventsTest, BrowserShowRequests) {
     }
 }
 
+TEST_F(EventsTest, AFailureReportInsideABusyPeriodLeavesThatPeriodAndItsWatchdog) {
+    StartBrowsingAudio();
+    Send(WM_FILELIST_BUSY, 1, 0); // from another program: no end of it follows
+    Pump(1000);
+    EXPECT_EQ(SendReport(COPYDATA_PLAYER_REPORT, PLAYER_REPORT_CANNOT_PLAY,
+                         Units(u"\\USBDisk\\bad.mp3" + std::u16string(1, 0)), 34),
+              TRUE);
+    EXPECT_TRUE(BusyFlag);
+    Pump(BUSY_WATCHDOG_PERIOD - 1000 - 1);
+    EXPECT_EQ(FindWindowW(TEXT("MSGBOX"), NULL), nullptr);
+    Pump(1);
+    EXPECT_NE(FindWindowW(TEXT("MSGBOX"), NULL), nullptr);
+}
+
 TEST_F(EventsTest, APlayersFailureReportShowsTheNoticeAndGoesToTheList) {
     StartBrowsingAudio();
     window->fileList->autoPlayPending = TRUE;
