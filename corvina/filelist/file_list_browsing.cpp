@@ -264,6 +264,8 @@ int FileListWindow::PlayNextFolder() {
     if (current == NULL) {
         return PLAY_NEXT_NOTHING_TO_PLAY;
     }
+    // The walk lists other folders: the restored file is no longer what the user wants.
+    KillTimer(hwnd, TIMER_RESTORE);
     walk.BeginOrContinue(current, lastFolder);
     if (StepToNextFolder()) {
         walk.End();

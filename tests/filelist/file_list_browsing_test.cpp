@@ -380,6 +380,11 @@ TEST_F(FileListBrowsingTest, ARestoreIsCancelledOrFindsNothingToHandOff) {
         {"a list key", [this] { list->HandleNavigationKey(KEY_NEXT); }},
         {"a tap on the up row", [this] { TapRow(6); }},
         {"a tap that opens a folder", [this] { TapRow(0); }}, // More, before the files
+        {"the walk to the next folder",
+         [this] {
+             for (int step = 0; step < 10 && list->PlayNextFolder() == PLAY_NEXT_MOVED; ++step) {
+             }
+         }},
         {"the disk changed",
          [this] {
              list->OnDiskRemoved();
@@ -394,9 +399,10 @@ TEST_F(FileListBrowsingTest, ARestoreIsCancelledOrFindsNothingToHandOff) {
         Pump(1000);
         c.meanwhile();
         Pump(5000);
-        // The list key's dwell hands off the file it rests on; the restore hands off nothing.
+        // The list key's dwell and the walk hand off files of their own; the restore nothing.
         for (const PlayFile& play : videoPlayer->Received()) {
-            EXPECT_EQ(play.mode, HANDOFF_TAP);
+            EXPECT_NE(play.mode, HANDOFF_RESTORE_SMALL);
+            EXPECT_NE(play.mode, HANDOFF_RESTORE_FULL);
         }
         videoPlayer->Forget();
     }
