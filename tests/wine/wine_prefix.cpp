@@ -8,8 +8,6 @@
 
 namespace wine_test {
 
-namespace {
-
 std::string Quoted(const std::string& text) {
     std::string out = "'";
     for (char c : text) {
@@ -22,8 +20,6 @@ int Shell(const std::string& command) {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-} // namespace
 
 std::optional<std::string> HostFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

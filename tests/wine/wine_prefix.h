@@ -47,4 +47,9 @@ private:
 // The host's bytes of a file, or nothing when it does not exist.
 std::optional<std::string> HostFile(const std::string& path);
 
+// A text as one word of a shell command, in single quotes.
+std::string Quoted(const std::string& text);
+// Runs a shell command; its exit code, or -1 when it did not exit.
+int Shell(const std::string& command);
+
 } // namespace wine_test

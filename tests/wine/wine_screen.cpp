@@ -22,19 +22,6 @@ constexpr int kHeight = 480;
 // The post tool's exit code when no window of the class is up (yet).
 constexpr int kPostNoWindow = 1;
 
-std::string Quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return out + "'";
-}
-
-int Shell(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // A display number that no X server of this machine holds, from a place that depends on this
 // process, so that tests running side by side take different ones.
 std::optional<std::string> FreeDisplay() {
