@@ -157,9 +157,14 @@ TEST_F(CorvinaOnHeadUnitTest, ASecondCorvinaRaisesTheFirstAndEnds) {
     // The auxiliary input's key: the program starts and puts itself above Corvina. A message it
     // logs tells that it is past that: a raise still on its way would undo the one looked for.
     // (A second key would raise it again from two programs at once, with no sign of when.)
+    // It logs its command line before its window exists, and a post reaches only a window that
+    // does: the post is repeated until one takes it.
     Control().McuReport(32, 46);
     WaitForLog("DORVEL", "start command line \"Y\"");
-    ASSERT_TRUE(Control().Post(u"DORVEL", 0x400 /* WM_USER */, u"", 0, 0).has_value());
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto posted = Control().Post(u"DORVEL", 0x400 /* WM_USER */, u"", 0, 0);
+        return posted && posted->ok;
+    }));
     WaitForLog("DORVEL", "received message 1024");
     ASSERT_TRUE(WaitUntil([&] { return Depth(u"DORVEL") == 0; }));
 
